@@ -1,0 +1,56 @@
+#include "Application.h"
+
+#include "MainView.h"
+#include "StyleSheet.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QSharedMemory>
+#include <QString>
+#include <QTextCodec>
+
+#include <exception>
+
+int runApplication(int& argc, char** argv, const std::function<void()>& afterShow)
+{
+    QApplication app(argc, argv);
+
+    const QIcon icon(":/Resources/Icons/AppIcon.png");
+    app.setWindowIcon(icon);
+
+    const QString styleSheet = readAppStyleSheet();
+    if (!styleSheet.isEmpty())
+        app.setStyleSheet(styleSheet);
+
+    const QString key = "XfuitclTauhvzoxoizUlw";
+    QSharedMemory sharedMemory;
+    sharedMemory.setKey(key);
+    if (sharedMemory.attach(QSharedMemory::ReadWrite)) {
+        QMessageBox::critical(nullptr, "Error", "Another instance of the application is already running.",
+                              QMessageBox::Ok);
+        return 0;
+    }
+    if (!sharedMemory.create(1, QSharedMemory::ReadWrite)) {
+        QMessageBox::critical(nullptr, "Error", "Failed to create shared memory.", QMessageBox::Ok);
+        return 0;
+    }
+
+    // Only after the style sheet was read; from here on local 8-bit text is GB18030.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("GB18030"));
+
+    MainView mainView(nullptr, Qt::WindowFlags());
+    mainView.show();
+    if (afterShow)
+        afterShow();
+
+    int result = 0;
+    try {
+        result = app.exec();
+    } catch (const std::exception&) {
+        result = 0;
+    }
+    // The segment goes before the window.
+    sharedMemory.detach();
+    return result;
+}

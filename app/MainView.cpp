@@ -1,0 +1,272 @@
+#include "MainView.h"
+
+#include "BaseProductView.h"
+#include "CUSBConnect.h"
+#include "ImageTextWidget.h"
+#include "MaskWidget.h"
+#include "MidiDetectThread.h"
+#include "MidiService.h"
+#include "StyleSheet.h"
+#include "Ulbo.h"
+
+#ifdef VELMORA_HAVE_ORVIK
+#include "OrvikDlg.h"
+#endif
+#ifdef VELMORA_HAVE_ORVIK_MINI
+#include "OrvikMiniDlg.h"
+#endif
+
+#include <QHBoxLayout>
+#include <QLayoutItem>
+#include <QTimer>
+#include <QTimerEvent>
+
+namespace {
+
+unsigned int portPair(int outPort, int inPort)
+{
+    return (static_cast<unsigned int>(outPort) << 16) | (static_cast<unsigned int>(inPort) & 0xFFFF);
+}
+
+DeviceInfo emptyDevice()
+{
+    return DeviceInfo{QString(), QString(), 1024, 0, 0};
+}
+
+} // namespace
+
+MainView::MainView(QWidget* parent, Qt::WindowFlags f)
+    : QDialog(parent, f)
+    , m_pUsbConnect(nullptr)
+    , m_pDeviceLayout(nullptr)
+    , m_curDevice(emptyDevice())
+    , m_bResetDetect(std::make_shared<std::atomic<bool>>(false))
+    , m_nTimerId(0)
+    , m_pRunningView(nullptr)
+{
+    ui.setupUi(this);
+    setStyleSheet(readAppStyleSheet());
+
+    setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    init_thread();
+    initView();
+    init_event_slot();
+
+    // Lives until the process ends; every editor borrows it.
+    m_pUsbConnect = new CUSBConnect;
+}
+
+MainView::~MainView()
+{
+    if (m_pDetectThread) {
+        m_pDetectThread->detach();
+        m_pDetectThread.reset();
+    }
+    m_pCurView.reset();
+}
+
+void MainView::init_event_slot()
+{
+}
+
+void MainView::initView()
+{
+    m_pDeviceLayout = new QHBoxLayout(ui.w_deviceList);
+    m_pDeviceLayout->setSpacing(30);
+    m_pDeviceLayout->setContentsMargins(30, 40, 30, 40);
+}
+
+void MainView::init_thread()
+{
+    m_bResetDetect->store(false);
+    // The thread keeps its own reference to the reset flag: it runs on after
+    // the window is gone.
+    std::shared_ptr<std::atomic<bool>> reset = m_bResetDetect;
+    m_pDetectThread = std::make_unique<std::thread>(
+        [reset] { MAIN_MIDI_DEVICE_DETECT_THREAD(&g_boMidiDevChanged, reset.get()); });
+    m_nTimerId = startTimer(500);
+}
+
+void MainView::getPortInfo()
+{
+    m_listDevice.clear();
+    try {
+        std::unique_ptr<MidiInput> in = MidiService::current()->createInput("RtMidi Input Client", 100);
+        std::unique_ptr<MidiOutput> out = MidiService::current()->createOutput("RtMidi Output Client");
+        const unsigned int inCount = in->getPortCount();
+        const unsigned int outCount = out->getPortCount();
+
+        for (unsigned int i = 0; i < inCount; ++i) {
+            const std::string inName = in->getPortName(i);
+            for (unsigned int j = 0; j < outCount; ++j) {
+                if (out->getPortName(j) != inName)
+                    continue;
+
+                m_pUsbConnect->close();
+                if (!m_pUsbConnect->open(portPair(j, i), true)) {
+                    m_pUsbConnect->close();
+                    continue;
+                }
+                const int row = Ulbo::CompDeviceName(m_pUsbConnect->m_strDeviceName);
+                if (row < 0) {
+                    // Another maker's model on this input: its other outputs are not tried.
+                    m_pUsbConnect->close();
+                    break;
+                }
+                DeviceInfo info = s_arrDevice[row];
+                info.nInPort = static_cast<int>(i);
+                info.nOutPort = static_cast<int>(j);
+                m_listDevice.append(info);
+                m_pUsbConnect->close();
+            }
+        }
+    } catch (const RtMidiError& e) {
+        // The scan stops here; the entries found so far stay listed.
+        Ulbo::AfxMessageBox(QString::fromStdString(e.getMessage()));
+        return;
+    }
+    ui.lbl_waitDeviceConnect->setVisible(m_listDevice.isEmpty());
+}
+
+void MainView::updateView()
+{
+    while (QLayoutItem* item = m_pDeviceLayout->takeAt(0)) {
+        if (QWidget* card = item->widget()) {
+            card->setParent(nullptr);
+            delete card;
+        }
+        delete item;
+    }
+
+    for (int k = 0; k < m_listDevice.size(); ++k) {
+        const DeviceInfo& entry = m_listDevice.at(k);
+        auto* card = new ImageTextWidget(entry.strPic, entry.strName, ui.w_deviceList);
+        connect(card, &ImageTextWidget::connectClick, this, [this, k] {
+            // Connecting runs the editor modally, and a rescan during that run
+            // rebuilds the cards: start it from the event loop, not from
+            // inside the card's own click.
+            const DeviceInfo info = m_listDevice.value(k);
+            QTimer::singleShot(0, this, [this, info] {
+                if (m_curDevice.strName.isEmpty())
+                    connectDevice(info);
+            });
+        });
+        m_pDeviceLayout->addWidget(card, 0);
+    }
+}
+
+void MainView::connectDevice(DeviceInfo info)
+{
+    try {
+        m_pUsbConnect->close();
+        if (!m_pUsbConnect->open(portPair(info.nOutPort, info.nInPort), true)) {
+            Ulbo::AlertMsg(ALERT_ERR, "Failed to connect to the device correctly", "Hint");
+            return;
+        }
+    } catch (const RtMidiError&) {
+        return;
+    }
+    m_curDevice = info;
+    loadDeviceView(m_curDevice.strName);
+}
+
+BaseProductView* MainView::createView(const QString& name, CUSBConnect* conn)
+{
+#ifdef VELMORA_HAVE_ORVIK
+    if (name == "ORVIK" || name == "ORVIKV2")
+        return new OrvikDlg(conn, nullptr, Qt::WindowFlags());
+#endif
+#ifdef VELMORA_HAVE_ORVIK_MINI
+    if (name == "Pellin")
+        return new OrvikMiniDlg(conn, nullptr, Qt::WindowFlags());
+#endif
+    Q_UNUSED(name);
+    Q_UNUSED(conn);
+    return nullptr;
+}
+
+void MainView::loadDeviceView(QString name)
+{
+    if (m_pCurView)
+        m_pCurView->accept();
+
+    BaseProductView* view = createView(name, m_pUsbConnect);
+    if (!view) {
+        // No editor for this model: back to idle.
+        m_curDevice.strName.clear();
+        m_pUsbConnect->close();
+        return;
+    }
+
+    // The new editor is built before the previous one goes.
+    std::unique_ptr<BaseProductView> previous = std::move(m_pCurView);
+    m_pCurView.reset(view);
+    previous.reset();
+
+    hide();
+    m_pRunningView = view;
+    view->exec();
+    m_pRunningView = nullptr;
+
+    // A closed editor never polls or writes again.
+    view->m_bConnected = false;
+    show();
+    m_curDevice.strName.clear();
+    m_pUsbConnect->close();
+}
+
+void MainView::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != m_nTimerId)
+        return;
+    if (!g_boMidiDevChanged.exchange(false))
+        return;
+
+    getPortInfo();
+    updateView();
+
+    if (m_curDevice.strName.isEmpty())
+        return;
+
+    for (const DeviceInfo& entry : qAsConst(m_listDevice)) {
+        if (entry.strName != m_curDevice.strName)
+            continue;
+        m_pUsbConnect->close();
+        // A device that is listed but does not answer the reopen counts as missing.
+        if (m_pUsbConnect->open(portPair(entry.nOutPort, entry.nInPort), true))
+            showDevicePresent();
+        else
+            showDeviceMissing();
+        return;
+    }
+    showDeviceMissing();
+}
+
+void MainView::showDevicePresent()
+{
+    BaseProductView* view = m_pRunningView;
+    if (!view)
+        return;
+    view->m_pMaskWidget->setVisible(false);
+    if (!view->m_bConnected) {
+        view->m_bConnected = true;
+        view->ConnectStateChange();
+    }
+    ui.lbl_waitDeviceConnect->hide();
+}
+
+void MainView::showDeviceMissing()
+{
+    BaseProductView* view = m_pRunningView;
+    if (!view)
+        return;
+    view->m_pMaskWidget->m_pParent = view;
+    view->m_pMaskWidget->showMask();
+    if (view->m_bConnected) {
+        view->m_bConnected = false;
+        view->ConnectStateChange();
+    }
+    ui.lbl_waitDeviceConnect->show();
+}

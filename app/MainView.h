@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Defines.h"
+#include "ui_MainView.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class BaseProductView;
+class CUSBConnect;
+class QHBoxLayout;
+
+// The program's main window: one card per recognised controller, the one
+// device connection, the editor launch and the reconnect supervision.
+class MainView : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit MainView(QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
+    ~MainView() override;
+
+    const QList<DeviceInfo>& deviceList() const { return m_listDevice; }
+    BaseProductView* currentView() const { return m_pCurView.get(); }
+
+protected:
+    void timerEvent(QTimerEvent* e) override;
+
+    // The editor for a device table name, or null when the name has none.
+    virtual BaseProductView* createView(const QString& name, CUSBConnect* conn);
+
+private:
+    void init_event_slot();
+    void initView();
+    void init_thread();
+    void getPortInfo();
+    void updateView();
+    void connectDevice(DeviceInfo info);
+    void loadDeviceView(QString name);
+
+    // Reconnect supervision of the editor in its modal run.
+    void showDevicePresent();
+    void showDeviceMissing();
+
+    Ui::MainView ui;
+    CUSBConnect* m_pUsbConnect;
+    QList<DeviceInfo> m_listDevice;
+    QHBoxLayout* m_pDeviceLayout;
+    DeviceInfo m_curDevice;
+    std::unique_ptr<std::thread> m_pDetectThread;
+    // Shared with the detached port-watch thread, which outlives the window.
+    std::shared_ptr<std::atomic<bool>> m_bResetDetect;
+    int m_nTimerId;
+    std::unique_ptr<BaseProductView> m_pCurView;
+    BaseProductView* m_pRunningView; // m_pCurView while its exec() runs, else null
+};

@@ -1,0 +1,94 @@
+#include "EditorIo.h"
+
+#include "Ulbo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+bool EditorIo::write(CUSBConnect* conn, EFlashType type, unsigned address,
+                     const unsigned char* data, unsigned length)
+{
+    if (conn->flash_write(type, address, data, length, nullptr))
+        return true;
+    Ulbo::AfxMessageBox(tr("Write data failed !"));
+    return false;
+}
+
+bool EditorIo::saveConfig(CUSBConnect* conn)
+{
+    const bool ok = conn->flash_save_0(FLASH_USER, 0);
+    Ulbo::AfxMessageBox(ok ? tr("Save Config Succeed!") : tr("Write data failed !"));
+    return ok;
+}
+
+bool EditorIo::askFactoryRestore()
+{
+    // Title and question are not translated.
+    return QMessageBox::information(nullptr, "Revert Config Tip", "Continue to Config to factory setting ?",
+                                    QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void EditorIo::reportFactoryRestored()
+{
+    Ulbo::AfxMessageBox(tr("The configuration has been restored to factory Settings but has not been "
+                           "persisted. Click Save Config to persist"));
+}
+
+bool EditorIo::readExactFile(QFile& file, unsigned char* out, unsigned size)
+{
+    const QString name = QFileInfo(file.fileName()).fileName();
+    // A file of another size is not one of these records; taking part of it
+    // would mix its bytes with the old ones.
+    const qint64 fileSize = file.size();
+    if (fileSize != static_cast<qint64>(size))
+    {
+        file.close();
+        Ulbo::AfxMessageBox(tr("File '%1' has %2 bytes, but exactly %3 bytes are expected. Nothing was changed.")
+                                .arg(name)
+                                .arg(fileSize)
+                                .arg(size));
+        return false;
+    }
+    const QByteArray bytes = file.read(size);
+    file.close();
+    if (bytes.size() != static_cast<int>(size))
+    {
+        Ulbo::AfxMessageBox(tr("File '%1' could not be read completely (%2 bytes expected). Nothing was changed.")
+                                .arg(name)
+                                .arg(size));
+        return false;
+    }
+    std::copy(bytes.cbegin(), bytes.cend(), out);
+    return true;
+}
+
+bool EditorIo::writeExactFile(QFile& file, const unsigned char* data, unsigned size)
+{
+    const qint64 written = file.write(reinterpret_cast<const char*>(data), size);
+    // close() flushes; a failed flush shows in the error state afterwards.
+    file.close();
+    if (written != static_cast<qint64>(size) || file.error() != QFileDevice::NoError)
+    {
+        Ulbo::AfxMessageBox(tr("Writing file '%1' failed (%2 bytes expected): %3")
+                                .arg(QFileInfo(file.fileName()).fileName())
+                                .arg(size)
+                                .arg(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QString EditorIo::factoryFilePath(const QString& name)
+{
+    return Ulbo::GetAppDir() + "bin/" + name;
+}
+
+bool EditorIo::readFactoryFile(const QString& name, unsigned char* out, unsigned size)
+{
+    QFile file;
+    if (!Ulbo::OpenFile(&file, factoryFilePath(name), QIODevice::ReadOnly, 1))
+        return false;
+    return readExactFile(file, out, size);
+}

@@ -1,0 +1,152 @@
+// The commands of OrvikDlg: "Save Config", preset export and import, the
+// factory restore, "Clear", and the pad colour dialog.
+
+#include "OrvikDlg.h"
+
+#include "EditorIo.h"
+#include "Ulbo.h"
+
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+
+#include <cstring>
+
+namespace
+{
+const char* const s_strPresetDirKey = "/Config/ORVIK_EXPORT_DIR";
+const char* const s_strPresetFilter = "ZEPH Files(*.zeph)";
+const char* const s_strFactoryFile = "VANT.bin";
+}
+
+void OrvikDlg::btnClick()
+{
+    QObject* from = sender();
+    if (from == ui.m_btnSaveConfig)
+        saveConfig();
+    else if (from == ui.m_btnExportConfig)
+        exportConfig();
+    else if (from == ui.m_btnImportConfig)
+        importConfig();
+    else if (from == ui.m_btnResetFactory)
+        restoreFactory();
+    else if (from == ui.m_btnClearMidiCode)
+        ui.m_midiCodeView->clear();
+}
+
+void OrvikDlg::saveConfig()
+{
+    EditorIo::saveConfig(m_pUsbConnect);
+}
+
+void OrvikDlg::exportConfig()
+{
+    const int p = currentPreset();
+    const QString dir = Ulbo::readConfig(s_strPresetDirKey);
+    const QString name = QFileDialog::getSaveFileName(this, "Save config", dir, s_strPresetFilter);
+    if (name.isEmpty())
+        return;
+    QFile file;
+    if (!Ulbo::OpenFile(&file, name, QIODevice::WriteOnly, 1))
+        return;
+    Ulbo::writeConfig(s_strPresetDirKey, Ulbo::get_folder_from_path(name));
+
+    // The file holds the editor's image of the preset; the device is not read.
+    if (EditorIo::writeExactFile(file, reinterpret_cast<const unsigned char*>(&m_usr[p]), ORVIK_PRESET_SIZE))
+        Ulbo::AfxMessageBox(tr("Export success!"));
+}
+
+void OrvikDlg::importConfig()
+{
+    const int p = currentPreset();
+    const QString dir = Ulbo::readConfig(s_strPresetDirKey);
+    const QString name = QFileDialog::getOpenFileName(this, "Open config", dir, s_strPresetFilter);
+    if (name.isEmpty())
+        return;
+    QFile file;
+    if (!Ulbo::OpenFile(&file, name, QIODevice::ReadOnly, 1))
+        return;
+    Ulbo::writeConfig(s_strPresetDirKey, Ulbo::get_folder_from_path(name));
+
+    unsigned char* preset = reinterpret_cast<unsigned char*>(&m_usr[p]);
+    if (!EditorIo::readExactFile(file, preset, ORVIK_PRESET_SIZE))
+        return;
+    const bool written = sendDataToDevice(FLASH_USER, ORVIK_PRESET_SIZE * p, preset, ORVIK_PRESET_SIZE);
+    changeUserConfig(p);
+    // The device keeps the preset only after "Save Config".
+    if (written)
+        Ulbo::AfxMessageBox(tr("Import success!"));
+}
+
+void OrvikDlg::restoreFactory()
+{
+    if (!EditorIo::askFactoryRestore())
+        return;
+
+    // The write goes out in four blocks with events in between; the poll must
+    // not copy the device's old bytes into m_usr before the last one is sent.
+    m_bRestoring = true;
+    unsigned char* image = reinterpret_cast<unsigned char*>(m_usr);
+    const bool read = EditorIo::readFactoryFile(s_strFactoryFile, image, ORVIK_USER_SIZE);
+    if (read)
+        sendDataToDevice(FLASH_USER, 0, image, ORVIK_USER_SIZE);
+    m_bRestoring = false;
+    if (!read)
+        return;
+
+    // The global block, the preset byte included, is left as it is.
+    changeUserConfig(currentPreset());
+    EditorIo::reportFactoryRestored();
+}
+
+// --- pad colour ---
+
+void OrvikDlg::podData6Click()
+{
+    int k = -1;
+    for (int i = 0; i < m_listPod.size(); ++i)
+        if (m_listPod[i].btnColor == sender())
+            k = i;
+    if (k < 0)
+        return;
+    m_nColorPod = k;
+    const t_pod& pad = m_usr[selectedPreset()].pads[k];
+
+    // A new dialog per click; every colour change in it is a change of the pad.
+    m_pColorDialog = new QColorDialog(this);
+    connect(m_pColorDialog, &QColorDialog::currentColorChanged, this, &OrvikDlg::colorChanged);
+    m_pColorDialog->setOption(QColorDialog::NoButtons);
+    m_pColorDialog->setCurrentColor(QColor(pad.red, pad.green, pad.blue));
+    m_pColorDialog->show();
+}
+
+void OrvikDlg::colorChanged(QColor color)
+{
+    // A change that arrives while this colour is still being written is dropped.
+    const bool blocked = m_pColorDialog->blockSignals(true);
+    const int p = currentPreset();
+    t_pod& pad = m_usr[p].pads[m_nColorPod];
+    pad.red = static_cast<unsigned char>(color.red());
+    pad.green = static_cast<unsigned char>(color.green());
+    pad.blue = static_cast<unsigned char>(color.blue());
+    showPadColor(m_nColorPod, pad);
+    const unsigned address = ORVIK_PRESET_SIZE * p + offsetof(t_user_config, pads) + sizeof(t_pod) * m_nColorPod
+                             + offsetof(t_pod, red);
+    sendDataToDevice(FLASH_USER, address, &pad.red, 3);
+    m_pColorDialog->blockSignals(blocked);
+}
+
+int OrvikDlg::colorToEnum(const unsigned char* rgb)
+{
+    for (int i = 0; i < 10; ++i)
+        if (std::memcmp(&m_palette[3 * i], rgb, 3) == 0)
+            return i;
+    return 3;
+}
+
+void OrvikDlg::enumToColor(int index, unsigned char* rgb)
+{
+    if (index < 0 || index > 9)
+        return;
+    std::memcpy(rgb, &m_palette[3 * index], 3);
+}

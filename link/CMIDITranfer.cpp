@@ -1,0 +1,270 @@
+#include "CMIDITranfer.h"
+
+#include "MidiService.h"
+#include "Ulbo.h"
+
+namespace {
+
+const char* const kOutClient = "RtMidi Output Client";
+const char* const kInClient = "RtMidi Input Client";
+const char* const kOutPortName = "RtMidi Output";
+const char* const kInPortName = "RtMidi Input";
+const unsigned kInQueueSize = 100;
+
+// One step of 7-to-8 unpacking; true when a whole byte is ready in out.
+inline bool unpackStep(unsigned& acc, unsigned& shift, unsigned char data, unsigned char& out)
+{
+    acc = (unsigned(data) << shift) | acc;
+    if (shift > 0) {
+        out = static_cast<unsigned char>(acc & 0xFF);
+        acc >>= 8;
+        --shift;
+        return true;
+    }
+    shift = 7;
+    return false;
+}
+
+} // namespace
+
+void midi_in_callback(double /*timeStamp*/, std::vector<unsigned char>* message, void* userData)
+{
+    static_cast<CMIDITranfer*>(userData)->ReceiveEvent(message);
+}
+
+CMIDITranfer::CMIDITranfer()
+    : m_sysexBuf{}, m_midiInBuf(BUFFER_SIZE), m_nSysex8BitValid(1), m_bInputEnable(true)
+{
+}
+
+CMIDITranfer::~CMIDITranfer()
+{
+    CloseMidiOut();
+    CloseMidiIn();
+    m_pMidiIn.reset();
+    m_pMidiOut.reset();
+}
+
+bool CMIDITranfer::open(unsigned out, unsigned in, bool flag)
+{
+    bool ok = OpenMidiOut(out, flag);
+    if (ok)
+        ok = OpenMidiIn(in, flag);
+    if (!ok) {
+        CloseMidiOut();
+        CloseMidiIn();
+        return false;
+    }
+    m_midiInBuf.Clear();
+    return true;
+}
+
+void CMIDITranfer::close()
+{
+    CloseMidiOut();
+    CloseMidiIn();
+}
+
+bool CMIDITranfer::OpenMidiOut(unsigned index, bool /*flag*/)
+{
+    try {
+        if (m_pMidiOut)
+            m_pMidiOut->closePort();
+        else
+            m_pMidiOut = MidiService::current()->createOutput(kOutClient);
+        m_pMidiOut->openPort(index, kOutPortName);
+    } catch (RtMidiError& error) {
+        m_strLastError = error.getMessage();
+        return false;
+    }
+    return true;
+}
+
+bool CMIDITranfer::OpenMidiIn(unsigned index, bool /*flag*/)
+{
+    try {
+        if (m_pMidiIn) {
+            m_pMidiIn->closePort();
+        } else {
+            m_pMidiIn = MidiService::current()->createInput(kInClient, kInQueueSize);
+            m_pMidiIn->ignoreTypes(false, false, false);
+        }
+        m_pMidiIn->openPort(index, kInPortName);
+        m_pMidiIn->setCallback(&midi_in_callback, this);
+    } catch (RtMidiError& error) {
+        m_strLastError = error.getMessage();
+        return false;
+    }
+    return true;
+}
+
+void CMIDITranfer::CloseMidiOut()
+{
+    try {
+        if (m_pMidiOut && m_pMidiOut->isPortOpen())
+            m_pMidiOut->closePort();
+    } catch (RtMidiError& error) {
+        m_strLastError = error.getMessage();
+    }
+}
+
+void CMIDITranfer::CloseMidiIn()
+{
+    if (!m_pMidiIn)
+        return;
+    try {
+        if (m_pMidiIn->isPortOpen())
+            m_pMidiIn->closePort();
+        m_pMidiIn->cancelCallback();
+    } catch (RtMidiError& error) {
+        m_strLastError = error.getMessage();
+    }
+}
+
+void CMIDITranfer::ReceiveEvent(std::vector<unsigned char>* message)
+{
+    if (message && !message->empty())
+        m_midiInBuf.Write(message->data(), static_cast<unsigned>(message->size()));
+}
+
+void CMIDITranfer::clear_midi_in_buffer()
+{
+    m_midiInBuf.Clear();
+}
+
+unsigned CMIDITranfer::read(unsigned char* buf, unsigned max, unsigned timeout)
+{
+    m_bInputEnable = false;
+    unsigned count = 0;
+    unsigned emptyPolls = timeout;
+    bool begun = false;
+    unsigned acc = 0;
+    unsigned shift = 0;
+
+    while (emptyPolls > 0 && count < max) {
+        unsigned char b;
+        if (!m_midiInBuf.Read(b)) {
+            Ulbo::Sleep(1);
+            --emptyPolls;
+            continue;
+        }
+        if (!begun) {
+            begun = b == 0xF0;
+            continue;
+        }
+        if (b == 0xF7)
+            break;
+        if (m_nSysex8BitValid) {
+            unsigned char full;
+            if (unpackStep(acc, shift, b, full))
+                buf[count++] = full;
+        } else {
+            buf[count++] = b;
+        }
+    }
+
+    m_midiInBuf.Clear();
+    m_bInputEnable = true;
+    return count;
+}
+
+unsigned CMIDITranfer::readMidi(unsigned char* buf, unsigned max)
+{
+    if (!m_bInputEnable)
+        return 0;
+    unsigned count = 0;
+    unsigned char b;
+    while (count < max && m_midiInBuf.Read(b))
+        buf[count++] = b;
+    return count;
+}
+
+unsigned CMIDITranfer::write(const unsigned char* data, unsigned len)
+{
+    return send_long_event(data, static_cast<int>(len)) ? len : 0;
+}
+
+bool CMIDITranfer::send_long_event(const unsigned char* data, int len)
+{
+    if (!m_pMidiOut || !m_pMidiOut->isPortOpen() || len < 0)
+        return false;
+    const unsigned n = static_cast<unsigned>(len);
+    const unsigned body = m_nSysex8BitValid ? packed_size(n) : n;
+    // The framed message must fit the fixed send buffer.
+    if (n > BUFFER_SIZE || body + 2 > BUFFER_SIZE)
+        return false;
+
+    const unsigned size = prepare_sysex_out_buffer(data, n, m_sysexBuf);
+    try {
+        m_pMidiOut->sendMessage(m_sysexBuf, size);
+    } catch (RtMidiError& error) {
+        m_strLastError = error.getMessage();
+        return false;
+    }
+    return true;
+}
+
+unsigned CMIDITranfer::write_sysex(const unsigned char* data, unsigned len)
+{
+    if (!m_pMidiOut || !m_pMidiOut->isPortOpen())
+        return 0;
+    try {
+        m_pMidiOut->sendMessage(data, len);
+    } catch (RtMidiError& error) {
+        m_strLastError = error.getMessage();
+        return 0;
+    }
+    return len;
+}
+
+unsigned CMIDITranfer::prepare_sysex_out_buffer(const unsigned char* data, unsigned len, unsigned char* out)
+{
+    unsigned n = 0;
+    out[n++] = 0xF0;
+    if (m_nSysex8BitValid) {
+        n += pack_8_to_7(data, len, out + n);
+    } else {
+        for (unsigned i = 0; i < len; ++i)
+            out[n++] = data[i];
+    }
+    out[n++] = 0xF7;
+    return n;
+}
+
+void CMIDITranfer::set_sysex_8_bit_valid(int valid)
+{
+    m_nSysex8BitValid = valid;
+    m_midiInBuf.Clear();
+}
+
+unsigned CMIDITranfer::pack_8_to_7(const unsigned char* data, unsigned len, unsigned char* out)
+{
+    unsigned n = 0;
+    unsigned acc = 0;
+    unsigned bits = 0;
+    for (unsigned i = 0; i < len; ++i) {
+        acc |= unsigned(data[i]) << bits;
+        bits += 8;
+        while (bits >= 7) {
+            out[n++] = static_cast<unsigned char>(acc & 0x7F);
+            acc >>= 7;
+            bits -= 7;
+        }
+    }
+    if (bits != 0)
+        out[n++] = static_cast<unsigned char>(acc & 0x7F);
+    return n;
+}
+
+unsigned CMIDITranfer::unpack_7_to_8(const unsigned char* data, unsigned len, unsigned char* out, unsigned max)
+{
+    unsigned n = 0;
+    unsigned acc = 0;
+    unsigned shift = 0;
+    for (unsigned i = 0; i < len && n < max; ++i) {
+        unsigned char full;
+        if (unpackStep(acc, shift, data[i], full))
+            out[n++] = full;
+    }
+    return n;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "SByteCycleArray.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class MidiInput;
+class MidiOutput;
+
+// RtMidi input callback: appends the message to the transport's input ring.
+// Runs on the MIDI service's receive thread; userData is the CMIDITranfer.
+void midi_in_callback(double timeStamp, std::vector<unsigned char>* message, void* userData);
+
+// Lowest layer of the device link: one MIDI output and one MIDI input on a
+// pair of port indices. Sends one System Exclusive message per call and reads
+// one back; in packed mode 8-bit bytes travel as a 7-bit bit stream, least
+// significant bit first. Everything but the input callback runs on the GUI thread.
+class CMIDITranfer
+{
+public:
+    static constexpr unsigned BUFFER_SIZE = 51200;
+
+    CMIDITranfer();
+    ~CMIDITranfer();
+
+    CMIDITranfer(const CMIDITranfer&) = delete;
+    CMIDITranfer& operator=(const CMIDITranfer&) = delete;
+
+    bool open(unsigned out, unsigned in, bool flag);
+    void close();
+
+    bool OpenMidiOut(unsigned index, bool flag);
+    bool OpenMidiIn(unsigned index, bool flag);
+    void CloseMidiOut();
+    void CloseMidiIn();
+
+    // Appends one received message to the input ring (what the callback does).
+    void ReceiveEvent(std::vector<unsigned char>* message);
+    void clear_midi_in_buffer();
+
+    // Waits for one System Exclusive message; returns the bytes placed in buf
+    // (unpacked in packed mode), at most max. timeout counts empty 1 ms polls.
+    unsigned read(unsigned char* buf, unsigned max, unsigned timeout);
+    // Raw bytes received, at most max; the rest stays for the next call.
+    unsigned readMidi(unsigned char* buf, unsigned max);
+
+    unsigned write(const unsigned char* data, unsigned len);
+    bool send_long_event(const unsigned char* data, int len);
+    unsigned write_sysex(const unsigned char* data, unsigned len);
+    unsigned prepare_sysex_out_buffer(const unsigned char* data, unsigned len, unsigned char* out);
+    void set_sysex_8_bit_valid(int valid);
+
+    const std::string& lastError() const { return m_strLastError; }
+
+    // 8-to-7 packing: n bytes become ceil(8n/7) data bytes written to out.
+    static unsigned pack_8_to_7(const unsigned char* data, unsigned len, unsigned char* out);
+    // 7-to-8 unpacking of m data bytes into at most max bytes; spare bits are dropped.
+    static unsigned unpack_7_to_8(const unsigned char* data, unsigned len, unsigned char* out, unsigned max);
+    static constexpr unsigned packed_size(unsigned len) { return (len * 8 + 6) / 7; }
+
+private:
+    friend void midi_in_callback(double, std::vector<unsigned char>*, void*);
+
+    unsigned char m_sysexBuf[BUFFER_SIZE];
+    SByteCycleArray m_midiInBuf;
+    int m_nSysex8BitValid;
+    std::unique_ptr<MidiOutput> m_pMidiOut;
+    std::unique_ptr<MidiInput> m_pMidiIn;
+    std::string m_strLastError;
+    bool m_bInputEnable;
+};

@@ -1,0 +1,77 @@
+#include "MidiService.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<MidiService*> g_pInstalledService{nullptr};
+
+class RtMidiInput : public MidiInput
+{
+public:
+    RtMidiInput(RtMidi::Api api, const std::string& clientName, unsigned int queueSizeLimit)
+        : m_in(api, clientName, queueSizeLimit)
+    {
+    }
+
+    unsigned int getPortCount() override { return m_in.getPortCount(); }
+    std::string getPortName(unsigned int port) override { return m_in.getPortName(port); }
+    void openPort(unsigned int port, const std::string& portName) override { m_in.openPort(port, portName); }
+    void openVirtualPort(const std::string& portName) override { m_in.openVirtualPort(portName); }
+    void closePort() override { m_in.closePort(); }
+    bool isPortOpen() const override { return m_in.isPortOpen(); }
+    void setCallback(Callback callback, void* userData) override { m_in.setCallback(callback, userData); }
+    void cancelCallback() override { m_in.cancelCallback(); }
+    void ignoreTypes(bool midiSysex, bool midiTime, bool midiSense) override
+    {
+        m_in.ignoreTypes(midiSysex, midiTime, midiSense);
+    }
+
+private:
+    RtMidiIn m_in;
+};
+
+class RtMidiOutput : public MidiOutput
+{
+public:
+    RtMidiOutput(RtMidi::Api api, const std::string& clientName) : m_out(api, clientName) {}
+
+    unsigned int getPortCount() override { return m_out.getPortCount(); }
+    std::string getPortName(unsigned int port) override { return m_out.getPortName(port); }
+    void openPort(unsigned int port, const std::string& portName) override { m_out.openPort(port, portName); }
+    void openVirtualPort(const std::string& portName) override { m_out.openVirtualPort(portName); }
+    void closePort() override { m_out.closePort(); }
+    bool isPortOpen() const override { return m_out.isPortOpen(); }
+    void sendMessage(const unsigned char* message, size_t size) override { m_out.sendMessage(message, size); }
+
+private:
+    RtMidiOut m_out;
+};
+
+} // namespace
+
+MidiService* MidiService::current()
+{
+    if (MidiService* installed = g_pInstalledService.load(std::memory_order_acquire))
+        return installed;
+    static RtMidiService s_defaultService;
+    return &s_defaultService;
+}
+
+void MidiService::setCurrent(MidiService* service)
+{
+    g_pInstalledService.store(service, std::memory_order_release);
+}
+
+RtMidiService::RtMidiService(RtMidi::Api api) : m_api(api) {}
+
+std::unique_ptr<MidiInput> RtMidiService::createInput(const std::string& clientName,
+                                                      unsigned int queueSizeLimit)
+{
+    return std::make_unique<RtMidiInput>(m_api, clientName, queueSizeLimit);
+}
+
+std::unique_ptr<MidiOutput> RtMidiService::createOutput(const std::string& clientName)
+{
+    return std::make_unique<RtMidiOutput>(m_api, clientName);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The one seam between the device link and the host's MIDI service.
+// The shipped program always uses RtMidiService on RtMidi's default API;
+// tests and the simulator build install a virtual service instead.
+// Errors are reported by throwing RtMidiError, exactly as RtMidi does.
+
+#include <RtMidi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class MidiInput
+{
+public:
+    using Callback = RtMidiIn::RtMidiCallback;
+
+    virtual ~MidiInput() = default;
+    virtual unsigned int getPortCount() = 0;
+    virtual std::string getPortName(unsigned int port) = 0;
+    virtual void openPort(unsigned int port, const std::string& portName) = 0;
+    virtual void openVirtualPort(const std::string& portName) = 0;
+    virtual void closePort() = 0;
+    virtual bool isPortOpen() const = 0;
+    virtual void setCallback(Callback callback, void* userData) = 0;
+    virtual void cancelCallback() = 0;
+    virtual void ignoreTypes(bool midiSysex, bool midiTime, bool midiSense) = 0;
+};
+
+class MidiOutput
+{
+public:
+    virtual ~MidiOutput() = default;
+    virtual unsigned int getPortCount() = 0;
+    virtual std::string getPortName(unsigned int port) = 0;
+    virtual void openPort(unsigned int port, const std::string& portName) = 0;
+    virtual void openVirtualPort(const std::string& portName) = 0;
+    virtual void closePort() = 0;
+    virtual bool isPortOpen() const = 0;
+    virtual void sendMessage(const unsigned char* message, size_t size) = 0;
+};
+
+class MidiService
+{
+public:
+    virtual ~MidiService() = default;
+
+    // Both may throw RtMidiError, like the RtMidi constructors.
+    virtual std::unique_ptr<MidiInput> createInput(const std::string& clientName,
+                                                   unsigned int queueSizeLimit) = 0;
+    virtual std::unique_ptr<MidiOutput> createOutput(const std::string& clientName) = 0;
+
+    // The service in use: the RtMidi one on the default API unless a program
+    // installed another. The installed service is not owned and must outlive
+    // every client made from it.
+    static MidiService* current();
+    static void setCurrent(MidiService* service);
+};
+
+class RtMidiService : public MidiService
+{
+public:
+    explicit RtMidiService(RtMidi::Api api = RtMidi::UNSPECIFIED);
+
+    std::unique_ptr<MidiInput> createInput(const std::string& clientName,
+                                           unsigned int queueSizeLimit) override;
+    std::unique_ptr<MidiOutput> createOutput(const std::string& clientName) override;
+
+    RtMidi::Api api() const { return m_api; }
+
+private:
+    RtMidi::Api m_api;
+};

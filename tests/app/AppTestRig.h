@@ -1,0 +1,136 @@
+#pragma once
+
+// Fixtures of the application frame tests: a MIDI service that counts the
+// scans, bare ports that never answer, a catcher for modal boxes, a small
+// editor and a main window that builds it.
+
+#include "BaseProductView.h"
+#include "MainView.h"
+#include "MidiService.h"
+#include "SimController.h"
+#include "VirtualMidiService.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ImageTextWidget;
+
+// Wraps the virtual service and counts the input clients made on the GUI
+// thread: one per scan, plus one when the connection opens for the first time.
+class CountingService : public MidiService
+{
+public:
+    CountingService();
+
+    std::unique_ptr<MidiInput> createInput(const std::string& clientName, unsigned int queueSizeLimit) override;
+    std::unique_ptr<MidiOutput> createOutput(const std::string& clientName) override;
+
+    int guiInputClients() const { return m_guiInputs.load(); }
+    VirtualMidiService& virtualService() { return m_inner; }
+
+private:
+    VirtualMidiService m_inner;
+    std::thread::id m_guiThread;
+    std::atomic<int> m_guiInputs{0};
+};
+
+// The one service of a test program, installed on first use and never freed:
+// port-watch threads of finished tests run on until the process ends.
+CountingService& testService();
+
+// A port that the host lists but that never answers: a destination counts
+// what it receives, a source sends nothing.
+class BarePort
+{
+public:
+    enum Kind { Destination = 1, Source = 2, Both = 3 };
+    BarePort(const std::string& name, Kind kind);
+    ~BarePort();
+
+    int received() const { return m_received.load(); }
+    // Called on the service's thread for every message received.
+    std::function<void()> onReceive;
+
+private:
+    static void callback(double, std::vector<unsigned char>*, void* self);
+
+    std::unique_ptr<MidiInput> m_destination;
+    std::unique_ptr<MidiOutput> m_source;
+    std::atomic<int> m_received{0};
+};
+
+// Closes every modal dialog but an editor as it shows up, keeping its title
+// and the texts of its labels.
+class ModalCatcher : public QObject
+{
+public:
+    ModalCatcher();
+
+    struct Box
+    {
+        QString title;
+        QStringList texts;
+    };
+    QList<Box> boxes;
+
+private:
+    QTimer m_timer;
+};
+
+// Editor of the tests: reads 16 bytes of the global block when built, when
+// told that it is connected again and every 100 ms while connected.
+class TestEditor : public BaseProductView
+{
+    Q_OBJECT
+
+public:
+    TestEditor(CUSBConnect* conn, QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
+
+    void ConnectStateChange() override;
+
+    int reads = 0;
+    int failedReads = 0;
+    std::vector<bool> stateChanges; // m_bConnected at each ConnectStateChange()
+
+protected:
+    void timerEvent(QTimerEvent* e) override;
+
+private:
+    void readDevice();
+};
+
+// Main window whose editors are TestEditors, unless told to build the shipped ones.
+class TestMainView : public MainView
+{
+public:
+    TestMainView() = default;
+
+    QStringList requested;        // names asked for, in order
+    bool shippedEditors = false;
+    QString builtClass;           // class name of the last editor built
+    std::function<void()> onCreate; // runs before each editor is built
+
+    ImageTextWidget* card(int index) const;
+    int cardCount() const;
+
+protected:
+    BaseProductView* createView(const QString& name, CUSBConnect* conn) override;
+};
+
+// Runs `script` on the editor once its modal run has begun, then closes the
+// editor whatever the script did. `start` sets it going (e.g. clicks a card).
+// True when the script ran and the editor's run ended within the time.
+bool runInEditor(const std::function<void()>& start, const std::function<void(TestEditor*)>& script,
+                 int timeoutMs = 20000);
+
+// Moves the mouse onto a card and clicks its "Connect" button.
+void clickConnect(ImageTextWidget* card);

@@ -1,0 +1,344 @@
+// The editor base with its mask, the device card, the slide switch and the pen cache.
+
+#include "BaseProductView.h"
+#include "CGlobalData.h"
+#include "ImageTextWidget.h"
+#include "MaskWidget.h"
+#include "SwitchButton.h"
+
+#include <QEnterEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QImage renderSwitch(bool on)
+{
+    SwitchButton sw;
+    sw.resize(60, 30);
+    sw.setToggle(on);
+    QImage image(60, 30, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    sw.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void switchClicksFlipAndReport();
+    void switchSetToggleIsSilent();
+    void switchIgnoresOtherButtons();
+    void switchPainting_data();
+    void switchPainting();
+
+    void cardHoverAndConnect();
+    void cardScalesPictureIntoLabel();
+
+    void editorGetsMinimizeAndCloseOnly();
+    void maskCoversEditorWithCentredText();
+    void maskTakesClicksOfCoveredWidgets();
+
+    void penCache_data();
+    void penCache();
+    void penCacheMakesSolidSquareBevelPens();
+};
+
+void TestWidgets::switchClicksFlipAndReport()
+{
+    SwitchButton sw;
+    sw.resize(60, 30);
+    QSignalSpy spy(&sw, &SwitchButton::toggled);
+
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QVERIFY(sw.isToggled());
+
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+
+    // Pressed on the switch, released far away: still a flip.
+    QTest::mousePress(&sw, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(&sw, Qt::LeftButton, Qt::NoModifier, QPoint(400, -200));
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(spy.at(2).at(0).toBool(), true);
+}
+
+void TestWidgets::switchSetToggleIsSilent()
+{
+    SwitchButton sw;
+    sw.resize(60, 30);
+    sw.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sw));
+    QSignalSpy spy(&sw, &SwitchButton::toggled);
+    PaintCounter counter;
+    sw.installEventFilter(&counter);
+
+    sw.setToggle(false); // the current state: not even a repaint
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 0);
+
+    sw.setToggle(true);
+    QTRY_VERIFY(counter.paints > 0);
+    QVERIFY(sw.isToggled());
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestWidgets::switchIgnoresOtherButtons()
+{
+    SwitchButton sw;
+    sw.resize(60, 30);
+    QSignalSpy spy(&sw, &SwitchButton::toggled);
+    QTest::mouseClick(&sw, Qt::RightButton);
+    QTest::mouseClick(&sw, Qt::MiddleButton);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!sw.isToggled());
+}
+
+void TestWidgets::switchPainting_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QPoint>("knobInside");  // just inside the knob's edge
+    QTest::addColumn<QPoint>("trackBeside"); // just beside the knob, on the track
+    QTest::addColumn<QColor>("track");
+
+    // 60 x 30: radius 15, knob 26 x 26 at x = 32 when on, x = 2 when off.
+    QTest::newRow("on") << true << QPoint(34, 15) << QPoint(30, 15) << QColor(255, 170, 0);
+    QTest::newRow("off") << false << QPoint(26, 15) << QPoint(30, 15) << QColor(200, 200, 200);
+}
+
+void TestWidgets::switchPainting()
+{
+    QFETCH(bool, on);
+    QFETCH(QPoint, knobInside);
+    QFETCH(QPoint, trackBeside);
+    QFETCH(QColor, track);
+
+    const QImage image = renderSwitch(on);
+    QCOMPARE(image.pixelColor(knobInside), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(trackBeside), track);
+    QCOMPARE(image.pixelColor(on ? 10 : 50, 15), track);
+    // Rounded corners: nothing painted there.
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(image.pixelColor(59, 29).alpha(), 0);
+    // The knob stays 2 pixels off the track's top and bottom.
+    QCOMPARE(image.pixelColor(on ? 45 : 15, 0), track);
+    QCOMPARE(image.pixelColor(on ? 45 : 15, 3), QColor(Qt::white));
+}
+
+void TestWidgets::cardHoverAndConnect()
+{
+    ImageTextWidget card(":/Resources/Pic/Orvik.png", "ORVIKV2");
+    card.resize(400, 320);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QCOMPARE(card.textLabel()->text(), QString("ORVIKV2"));
+    QVERIFY(!card.hoverMask()->isVisible());
+    QVERIFY(!card.connectButton()->isVisible());
+    QCOMPARE(card.connectButton()->text(), QString("Connect"));
+    QCOMPARE(card.connectButton()->size(), QSize(150, 50));
+
+    QSignalSpy spy(&card, &ImageTextWidget::connectClick);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&card, &enter);
+    QVERIFY(card.isHovered());
+    QVERIFY(card.hoverMask()->isVisible());
+    QCOMPARE(card.hoverMask()->geometry(), card.rect());
+    QVERIFY(card.connectButton()->isVisible());
+
+    QTest::mouseClick(card.connectButton(), Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&card, &leave);
+    QVERIFY(!card.isHovered());
+    QVERIFY(!card.hoverMask()->isVisible());
+    QVERIFY(!card.connectButton()->isVisible());
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestWidgets::cardScalesPictureIntoLabel()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.png");
+    QPixmap wide(800, 100);
+    wide.fill(Qt::red);
+    QVERIFY(wide.save(path));
+
+    ImageTextWidget card(path, "Wide");
+    card.resize(400, 320);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QTRY_VERIFY(card.imageLabel()->width() > 100);
+
+    const QLabel* label = card.imageLabel();
+    const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+    // Wider than the label: the width decides, the ratio stays 8:1.
+    QCOMPARE(shown.width(), label->width() - 10);
+    QCOMPARE(shown.height(), qRound((label->width() - 10) / 8.0));
+    QCOMPARE(label->alignment(), Qt::AlignCenter);
+
+    // The picture follows the card's size.
+    card.resize(300, 320);
+    QTRY_COMPARE(label->pixmap(Qt::ReturnByValue).width(), label->width() - 10);
+}
+
+void TestWidgets::editorGetsMinimizeAndCloseOnly()
+{
+    BaseProductView editor(nullptr, nullptr,
+                           Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowMaximizeButtonHint);
+    const Qt::WindowFlags flags = editor.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY((flags & Qt::WindowType_Mask) != Qt::Tool);
+    QVERIFY(editor.m_bConnected);
+    QVERIFY(editor.m_pMaskWidget);
+    QVERIFY(editor.m_pMaskWidget->parentWidget() == &editor);
+    QVERIFY(editor.m_pMaskWidget->isHidden());
+}
+
+void TestWidgets::maskCoversEditorWithCentredText()
+{
+    BaseProductView editor(nullptr);
+    editor.resize(801, 501);
+    auto* late = new QPushButton("made after the mask", &editor);
+    late->setGeometry(0, 0, 801, 501);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    MaskWidget* mask = editor.m_pMaskWidget;
+    for (int round = 0; round < 2; ++round) {
+        mask->showMask();
+        QVERIFY(mask->isVisible());
+        QCOMPARE(mask->geometry(), QRect(0, 0, 801, 501));
+
+        QLabel* label = mask->m_pLabel;
+        QCOMPARE(label->text(), QString("Wait for the device to reconnect!"));
+        QCOMPARE(label->font().pixelSize(), 44);
+        QVERIFY(label->font().bold());
+        const QFontMetrics fm(label->font());
+        const int w = fm.horizontalAdvance(label->text());
+        const int h = fm.height();
+        QCOMPARE(label->geometry(), QRect((801 - w) / 2, (501 - h) / 2, w, h));
+
+        // Raised above the button made after it.
+        QWidget* top = editor.childAt(5, 5);
+        QVERIFY(top == mask);
+    }
+    int masks = 0;
+    for (QObject* child : editor.children())
+        masks += dynamic_cast<MaskWidget*>(child) != nullptr;
+    QCOMPARE(masks, 1);
+
+    mask->setVisible(false);
+    QVERIFY(editor.childAt(5, 5) == late);
+}
+
+void TestWidgets::maskTakesClicksOfCoveredWidgets()
+{
+    BaseProductView editor(nullptr);
+    editor.resize(600, 400);
+    auto* button = new QPushButton("under", &editor);
+    button->setGeometry(250, 300, 100, 40);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    editor.m_pMaskWidget->showMask();
+    const QPoint centre = button->geometry().center();
+    QWidget* hit = editor.childAt(centre);
+    QVERIFY(hit == editor.m_pMaskWidget);
+    QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(&editor, centre));
+    QCOMPARE(clicked.count(), 0);
+
+    // The mask paints its dark background over the editor.
+    const QImage shot = editor.grab().toImage();
+    const QColor covered = shot.pixelColor(centre);
+    QVERIFY(covered.red() < 60 && covered.green() < 60 && covered.blue() < 60);
+}
+
+void TestWidgets::penCache_data()
+{
+    QTest::addColumn<QColor>("firstColor");
+    QTest::addColumn<uint>("firstWidth");
+    QTest::addColumn<int>("firstStyle");
+    QTest::addColumn<QColor>("secondColor");
+    QTest::addColumn<uint>("secondWidth");
+    QTest::addColumn<int>("secondStyle");
+    QTest::addColumn<bool>("samePen");
+
+    const QColor teal(10, 200, 180);
+    QTest::newRow("same key") << teal << 2u << int(Qt::SolidLine) << teal << 2u << int(Qt::SolidLine) << true;
+    QTest::newRow("other alpha") << QColor(10, 200, 180, 40) << 3u << int(Qt::SolidLine)
+                                 << QColor(10, 200, 180, 250) << 3u << int(Qt::SolidLine) << true;
+    QTest::newRow("other colour model") << QColor(10, 200, 180) << 4u << int(Qt::DotLine)
+                                        << QColor(10, 200, 180).toHsv() << 4u << int(Qt::DotLine) << true;
+    QTest::newRow("other width") << teal << 5u << int(Qt::SolidLine) << teal << 6u << int(Qt::SolidLine) << false;
+    QTest::newRow("other style") << teal << 7u << int(Qt::SolidLine) << teal << 7u << int(Qt::DashLine) << false;
+    QTest::newRow("other colour") << teal << 8u << int(Qt::SolidLine) << QColor(11, 200, 180) << 8u
+                                  << int(Qt::SolidLine) << false;
+}
+
+void TestWidgets::penCache()
+{
+    QFETCH(QColor, firstColor);
+    QFETCH(uint, firstWidth);
+    QFETCH(int, firstStyle);
+    QFETCH(QColor, secondColor);
+    QFETCH(uint, secondWidth);
+    QFETCH(int, secondStyle);
+    QFETCH(bool, samePen);
+
+    CGlobalData* data = CGlobalData::get_instance();
+    QVERIFY(data == CGlobalData::get_instance());
+    QPen* first = data->get_pen(firstColor, firstWidth, firstStyle);
+    QPen* second = data->get_pen(secondColor, secondWidth, secondStyle);
+    QCOMPARE(first == second, samePen);
+    // The pen keeps the colour it was first made with.
+    QCOMPARE(first->color(), firstColor);
+}
+
+void TestWidgets::penCacheMakesSolidSquareBevelPens()
+{
+    QPen* pen = CGlobalData::get_instance()->get_pen(QColor(1, 2, 3), 0, int(Qt::DashDotLine));
+    QCOMPARE(pen->widthF(), 0.0);
+    QVERIFY(pen->isCosmetic());
+    QCOMPARE(pen->style(), Qt::DashDotLine);
+    QCOMPARE(pen->capStyle(), Qt::SquareCap);
+    QCOMPARE(pen->joinStyle(), Qt::BevelJoin);
+    QCOMPARE(pen->brush().style(), Qt::SolidPattern);
+    QCOMPARE(pen->color(), QColor(1, 2, 3));
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"

@@ -1,0 +1,317 @@
+#include "CMIDITranfer.h"
+#include "MidiLoopback.h"
+#include "SimLink.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+void deliver(CMIDITranfer& transfer, const QByteArray& message)
+{
+    std::vector<unsigned char> bytes(message.begin(), message.end());
+    transfer.ReceiveEvent(&bytes);
+}
+
+QByteArray packed(const QByteArray& data)
+{
+    QByteArray out(int(CMIDITranfer::packed_size(unsigned(data.size()))), '\0');
+    const unsigned n = CMIDITranfer::pack_8_to_7(reinterpret_cast<const unsigned char*>(data.constData()),
+                                                 unsigned(data.size()),
+                                                 reinterpret_cast<unsigned char*>(out.data()));
+    out.truncate(int(n));
+    return out;
+}
+
+QByteArray readOnce(CMIDITranfer& transfer, unsigned max, unsigned timeout)
+{
+    QByteArray buf(int(max) + 16, '\x5A');
+    const unsigned n = transfer.read(reinterpret_cast<unsigned char*>(buf.data()), max, timeout);
+    // Nothing is stored beyond max.
+    for (int i = int(max); i < buf.size(); ++i)
+        if (buf[i] != '\x5A')
+            return "overrun";
+    return buf.left(int(n));
+}
+
+} // namespace
+
+class TestTransport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void packing_data();
+    void packing();
+    void packedLengths_data();
+    void packedLengths();
+    void unpackInvertsPack();
+
+    void read_data();
+    void read();
+    void readInPlainMode();
+    void readWithZeroTimeoutEmptiesTheRing();
+    void readKeepsPollingWhileBytesArrive();
+    void readMidiHandsOverRawBytes();
+
+    void sendsOneFramedMessageOnTheWire();
+    void repliesFromTheWireAreRead();
+    void closeStopsSendAndReceive();
+    void openFailureClosesBoth();
+};
+
+void TestTransport::packing_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::newRow("name query") << hexBytes("00 59 11 00 00 00 FF") << hexBytes("00 32 45 00 00 00 40 7F");
+    QTest::newRow("partial group") << QByteArray("abc") << hexBytes("61 44 0D 03");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestTransport::packing()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, wire);
+    QCOMPARE(packed(data), wire);
+    QByteArray back(data.size(), '\0');
+    const unsigned n = CMIDITranfer::unpack_7_to_8(reinterpret_cast<const unsigned char*>(wire.constData()),
+                                                   unsigned(wire.size()),
+                                                   reinterpret_cast<unsigned char*>(back.data()),
+                                                   unsigned(back.size()));
+    QCOMPARE(int(n), data.size());
+    QCOMPARE(back, data);
+}
+
+void TestTransport::packedLengths_data()
+{
+    QTest::addColumn<int>("len");
+    QTest::addColumn<int>("dataBytes");
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("1") << 1 << 2;
+    QTest::newRow("7") << 7 << 8;
+    QTest::newRow("8") << 8 << 10;
+    QTest::newRow("1039") << 1039 << 1188;
+}
+
+void TestTransport::packedLengths()
+{
+    QFETCH(int, len);
+    QFETCH(int, dataBytes);
+    QByteArray data(len, '\xFF');
+    for (int i = 0; i < len; i += 3)
+        data[i] = char(i);
+    const QByteArray wire = packed(data);
+    QCOMPARE(wire.size(), dataBytes);
+    for (char c : wire)
+        QVERIFY(static_cast<unsigned char>(c) < 0x80);
+
+    CMIDITranfer transfer;
+    QByteArray framed(dataBytes + 2, '\0');
+    QCOMPARE(int(transfer.prepare_sysex_out_buffer(reinterpret_cast<const unsigned char*>(data.constData()),
+                                                   unsigned(len),
+                                                   reinterpret_cast<unsigned char*>(framed.data()))),
+             dataBytes + 2);
+    QCOMPARE(framed, '\xF0' + wire + '\xF7');
+}
+
+void TestTransport::unpackInvertsPack()
+{
+    QRandomGenerator random(7);
+    for (int len = 0; len < 300; ++len) {
+        QByteArray data(len, '\0');
+        for (int i = 0; i < len; ++i)
+            data[i] = char(random.bounded(256));
+        const QByteArray wire = packed(data);
+        QCOMPARE(wire.size(), (8 * len + 6) / 7);
+        QByteArray back(len + 1, '\0');
+        const unsigned n = CMIDITranfer::unpack_7_to_8(reinterpret_cast<const unsigned char*>(wire.constData()),
+                                                       unsigned(wire.size()),
+                                                       reinterpret_cast<unsigned char*>(back.data()),
+                                                       unsigned(back.size()));
+        QCOMPARE(int(n), 7 * wire.size() / 8);
+        QCOMPARE(back.left(len), data);
+    }
+}
+
+void TestTransport::read_data()
+{
+    QTest::addColumn<QList<QByteArray>>("messages");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray query = hexBytes("F0 00 32 45 00 00 00 40 7F F7");
+    QTest::newRow("worked example") << QList<QByteArray>{query} << 64 << hexBytes("00 59 11 00 00 00 FF");
+    QTest::newRow("other MIDI and a stray F7 first")
+        << QList<QByteArray>{hexBytes("90 3C 7F"), hexBytes("F7"), hexBytes("FE"), query} << 64
+        << hexBytes("00 59 11 00 00 00 FF");
+    QTest::newRow("second message discarded")
+        << QList<QByteArray>{query, hexBytes("F0 61 44 0D 03 F7")} << 64 << hexBytes("00 59 11 00 00 00 FF");
+    QTest::newRow("F0 F7 is empty") << QList<QByteArray>{hexBytes("F0 F7")} << 64 << QByteArray();
+    QTest::newRow("no F0") << QList<QByteArray>{hexBytes("90 3C 7F 80 3C 00")} << 64 << QByteArray();
+    QTest::newRow("partial group dropped") << QList<QByteArray>{hexBytes("F0 61 44 0D 03 F7")} << 64
+                                           << QByteArray("abc");
+    QByteArray nine = QByteArray("123456789");
+    QTest::newRow("cut at max") << QList<QByteArray>{'\xF0' + packed(nine) + '\xF7'} << 8 << QByteArray("12345678");
+    QTest::newRow("unterminated") << QList<QByteArray>{'\xF0' + packed("xyz")} << 64 << QByteArray("xyz");
+}
+
+void TestTransport::read()
+{
+    QFETCH(QList<QByteArray>, messages);
+    QFETCH(int, max);
+    QFETCH(QByteArray, expected);
+
+    CMIDITranfer transfer;
+    for (const QByteArray& m : messages)
+        deliver(transfer, m);
+    QCOMPARE(readOnce(transfer, unsigned(max), 5), expected);
+    // The ring is empty afterwards: nothing is left for a second read or the view.
+    unsigned char rest[64];
+    QCOMPARE(transfer.readMidi(rest, sizeof rest), 0u);
+}
+
+void TestTransport::readInPlainMode()
+{
+    CMIDITranfer transfer;
+    transfer.set_sysex_8_bit_valid(0);
+    deliver(transfer, hexBytes("F0 01 02 7F F7"));
+    QCOMPARE(readOnce(transfer, 64, 5), hexBytes("01 02 7F"));
+}
+
+void TestTransport::readWithZeroTimeoutEmptiesTheRing()
+{
+    CMIDITranfer transfer;
+    deliver(transfer, hexBytes("F0 00 32 45 00 00 00 40 7F F7"));
+    QCOMPARE(readOnce(transfer, 64, 0), QByteArray());
+    unsigned char rest[64];
+    QCOMPARE(transfer.readMidi(rest, sizeof rest), 0u);
+}
+
+void TestTransport::readKeepsPollingWhileBytesArrive()
+{
+    CMIDITranfer transfer;
+    std::atomic<bool> stop{false};
+    std::thread device([&]() {
+        // Channel messages only, never a SysEx start, for about 150 ms.
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<unsigned char> note{0x90, 0x3C, 0x7F};
+        while (!stop && clock.elapsed() < 150) {
+            transfer.ReceiveEvent(&note);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    unsigned char buf[16];
+    const unsigned n = transfer.read(buf, sizeof buf, 20);
+    const qint64 elapsed = clock.elapsed();
+    stop = true;
+    device.join();
+    QCOMPARE(n, 0u);
+    QVERIFY2(elapsed >= 100, qPrintable(QString::number(elapsed))); // far past 20 empty polls
+}
+
+void TestTransport::readMidiHandsOverRawBytes()
+{
+    CMIDITranfer transfer;
+    unsigned char buf[8];
+    QCOMPARE(transfer.readMidi(buf, sizeof buf), 0u);
+
+    deliver(transfer, hexBytes("90 3C 7F"));
+    deliver(transfer, hexBytes("F0 01 02 F7 80 3C 00"));
+    QCOMPARE(bytesOf(buf, transfer.readMidi(buf, 8)), hexBytes("90 3C 7F F0 01 02 F7 80"));
+    // What did not fit waits for the next call.
+    QCOMPARE(bytesOf(buf, transfer.readMidi(buf, 8)), hexBytes("3C 00"));
+
+    transfer.set_sysex_8_bit_valid(0);
+    deliver(transfer, hexBytes("C5 0A"));
+    QCOMPARE(bytesOf(buf, transfer.readMidi(buf, 8)), hexBytes("C5 0A"));
+}
+
+void TestTransport::sendsOneFramedMessageOnTheWire()
+{
+    MidiLoopback loop;
+    CMIDITranfer transfer;
+    QVERIFY(transfer.open(loop.outIndex(1), loop.inIndex(0), true));
+    const QByteArray query = hexBytes("00 59 11 00 00 00 FF");
+    QCOMPARE(transfer.write(reinterpret_cast<const unsigned char*>(query.constData()), 7), 7u);
+    QCOMPARE(loop.captured(1), (std::vector<QByteArray>{hexBytes("F0 00 32 45 00 00 00 40 7F F7")}));
+    QVERIFY(loop.captured(0).empty());
+
+    transfer.set_sysex_8_bit_valid(0);
+    QVERIFY(transfer.send_long_event(reinterpret_cast<const unsigned char*>(query.constData()), 7));
+    QCOMPARE(loop.captured(1).back(), hexBytes("F0 00 59 11 00 00 00 FF F7"));
+
+    // Unframed bytes pass as they are.
+    const QByteArray note = hexBytes("90 3C 7F");
+    QCOMPARE(transfer.write_sysex(reinterpret_cast<const unsigned char*>(note.constData()), 3), 3u);
+    QCOMPARE(loop.captured(1).back(), note);
+
+    // A message larger than the send buffer is refused rather than overrun it.
+    transfer.set_sysex_8_bit_valid(1);
+    const QByteArray huge(44799, '\x01');
+    QCOMPARE(transfer.write(reinterpret_cast<const unsigned char*>(huge.constData()), unsigned(huge.size())), 0u);
+    const QByteArray largest(44798, '\x01');
+    QCOMPARE(transfer.write(reinterpret_cast<const unsigned char*>(largest.constData()), unsigned(largest.size())),
+             44798u);
+    QCOMPARE(loop.captured(1).back().size(), 51200);
+}
+
+void TestTransport::repliesFromTheWireAreRead()
+{
+    MidiLoopback loop;
+    CMIDITranfer transfer;
+    QVERIFY(transfer.open(loop.outIndex(0), loop.inIndex(2), true));
+    loop.send(1, hexBytes("F0 61 44 0D 03 F7")); // another source: not heard
+    loop.send(2, hexBytes("F0 00 32 45 00 00 00 40 7F F7"));
+    QCOMPARE(readOnce(transfer, 64, 50), hexBytes("00 59 11 00 00 00 FF"));
+}
+
+void TestTransport::closeStopsSendAndReceive()
+{
+    MidiLoopback loop;
+    CMIDITranfer transfer;
+    QVERIFY(transfer.open(loop.outIndex(0), loop.inIndex(0), true));
+    transfer.close();
+
+    const QByteArray query = hexBytes("00 59 11 00 00 00 FF");
+    QCOMPARE(transfer.write(reinterpret_cast<const unsigned char*>(query.constData()), 7), 0u);
+    loop.send(0, hexBytes("90 3C 7F"));
+    unsigned char buf[8];
+    QCOMPARE(transfer.readMidi(buf, sizeof buf), 0u);
+    QVERIFY(loop.captured(0).empty());
+
+    // The same clients open again on other indices.
+    QVERIFY(transfer.open(loop.outIndex(3), loop.inIndex(3), true));
+    QCOMPARE(transfer.write(reinterpret_cast<const unsigned char*>(query.constData()), 7), 7u);
+    QCOMPARE(loop.captured(3).size(), size_t(1));
+    loop.send(3, hexBytes("90 3C 7F"));
+    QCOMPARE(bytesOf(buf, transfer.readMidi(buf, sizeof buf)), hexBytes("90 3C 7F"));
+}
+
+void TestTransport::openFailureClosesBoth()
+{
+    MidiLoopback loop;
+    CMIDITranfer transfer;
+    // Output opens, input index does not exist.
+    QVERIFY(!transfer.open(loop.outIndex(0), 99, true));
+    QVERIFY(!transfer.lastError().empty());
+    const QByteArray query = hexBytes("00 59 11 00 00 00 FF");
+    QCOMPARE(transfer.write(reinterpret_cast<const unsigned char*>(query.constData()), 7), 0u);
+    QVERIFY(loop.captured(0).empty());
+
+    CMIDITranfer fresh;
+    loop.service.failOn(VirtualMidiService::Call::CreateClient, 0, 1, "no client today");
+    QVERIFY(!fresh.open(loop.outIndex(0), loop.inIndex(0), true));
+    QCOMPARE(QString::fromStdString(fresh.lastError()), QString("no client today"));
+    QVERIFY(fresh.open(loop.outIndex(0), loop.inIndex(0), true));
+}
+
+QTEST_GUILESS_MAIN(TestTransport)
+#include "tst_link_transport.moc"

@@ -1,0 +1,9 @@
+#include "FactoryImages.h"
+
+const std::vector<FactoryFile>& factoryFiles()
+{
+    static const std::vector<FactoryFile> files = {
+        {"VANT.bin", &orvikFactoryImage},
+    };
+    return files;
+}
