@@ -297,9 +297,9 @@ void draw(PictureArtist &a)
 
 } // namespace mixer
 
-bool renderDevice(const DevicePictures::Device &d, QImage &img)
+QImage renderDevice(const DevicePictures::Device &d)
 {
-    img = QImage(d.picture, QImage::Format_ARGB32_Premultiplied);
+    QImage img(d.picture, QImage::Format_ARGB32_Premultiplied);
     img.setDotsPerMeterX(3780); // 96 dpi, so font sizes map to pixels
     img.setDotsPerMeterY(3780);
     img.fill(Qt::transparent);
@@ -307,7 +307,8 @@ bool renderDevice(const DevicePictures::Device &d, QImage &img)
     p.scale(d.picture.width() / d.widget.width(), d.picture.height() / d.widget.height());
     PictureArtist artist(p);
     d.draw(artist);
-    return p.end();
+    p.end();
+    return img;
 }
 
 } // namespace
@@ -322,8 +323,8 @@ QVector<DevicePictures::Device> DevicePictures::devices()
     };
 }
 
-DevicePictures::DevicePictures(const QDir &picDir)
-    : m_dir(picDir)
+DevicePictures::DevicePictures(const QDir &outDir)
+    : m_dir(outDir)
 {
 }
 
@@ -331,9 +332,7 @@ bool DevicePictures::renderAll()
 {
     bool ok = true;
     for (const Device &d : devices()) {
-        QImage img;
-        renderDevice(d, img);
-        if (!img.save(m_dir.filePath(d.file), "PNG")) {
+        if (!renderDevice(d).save(m_dir.filePath(d.file), "PNG")) {
             qWarning() << "cannot write" << m_dir.filePath(d.file);
             ok = false;
         }
@@ -341,12 +340,11 @@ bool DevicePictures::renderAll()
     return ok;
 }
 
-bool DevicePictures::renderHotSpotChecks(const QDir &outDir)
+bool DevicePictures::renderHotSpotChecks()
 {
     bool ok = true;
     for (const Device &d : devices()) {
-        QImage picture;
-        renderDevice(d, picture);
+        const QImage picture = renderDevice(d);
         QImage check(d.widget.toSize(), QImage::Format_ARGB32_Premultiplied);
         check.fill(QColor(0x24, 0x24, 0x24));
         QPainter p(&check);
@@ -359,7 +357,7 @@ bool DevicePictures::renderHotSpotChecks(const QDir &outDir)
             p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
         p.end();
         const QString name = QString(d.file).replace(".png", "-hotspots.png");
-        ok = check.save(outDir.filePath(name), "PNG") && ok;
+        ok = check.save(m_dir.filePath(name), "PNG") && ok;
     }
     return ok;
 }

@@ -25,13 +25,13 @@ public:
 
     static QVector<Device> devices();
 
-    explicit DevicePictures(const QDir &picDir);
+    explicit DevicePictures(const QDir &outDir);
 
     // Writes every picture; false if a file could not be written.
     bool renderAll();
     // Writes, for checking by eye, each picture scaled to its widget with the
-    // hot-spot outlines drawn over it.
-    bool renderHotSpotChecks(const QDir &outDir);
+    // hot-spot outlines drawn over it ("<name>-hotspots.png").
+    bool renderHotSpotChecks();
 
 private:
     QDir m_dir;

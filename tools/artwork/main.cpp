@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
             err << "cannot create " << out.absolutePath() << "\n";
             return 1;
         }
-        return DevicePictures(out).renderHotSpotChecks(out) ? 0 : 1;
+        return DevicePictures(out).renderHotSpotChecks() ? 0 : 1;
     }
 
     const QDir resources(args.size() > 1 ? args.at(1) : QStringLiteral(VELMORA_RESOURCES_DIR));
