@@ -25,8 +25,14 @@ struct PenKeyLess
     }
 };
 
-// Pens live until the process ends.
-std::map<PenKey, QPen*, PenKeyLess> m_mapPen;
+using PenMap = std::map<PenKey, QPen*, PenKeyLess>;
+
+// The map and its pens live until the process ends; neither is ever freed.
+PenMap& penMap()
+{
+    static PenMap* s_pMap = new PenMap;
+    return *s_pMap;
+}
 
 } // namespace
 
@@ -42,6 +48,7 @@ CGlobalData::~CGlobalData() = default;
 
 QPen* CGlobalData::get_pen(const QColor& color, unsigned int width, int style)
 {
+    PenMap& m_mapPen = penMap();
     const PenKey key{color, width, style};
     auto it = m_mapPen.find(key);
     if (it == m_mapPen.end()) {

@@ -82,6 +82,9 @@ void ImageTextWidget::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     loadImage();
+    // A card made under the resting mouse is entered before the row lays it
+    // out; the overlay follows the card's real size.
+    m_pHoverMask->resize(size());
 }
 
 void ImageTextWidget::loadImage()

@@ -33,6 +33,14 @@ DeviceInfo emptyDevice()
     return DeviceInfo{QString(), QString(), 1024, 0, 0};
 }
 
+// The one device connection of the process, made with the first main window
+// and never deleted: it lives until the process ends.
+CUSBConnect* processConnection()
+{
+    static CUSBConnect* s_pConnection = new CUSBConnect;
+    return s_pConnection;
+}
+
 } // namespace
 
 MainView::MainView(QWidget* parent, Qt::WindowFlags f)
@@ -54,8 +62,8 @@ MainView::MainView(QWidget* parent, Qt::WindowFlags f)
     initView();
     init_event_slot();
 
-    // Lives until the process ends; every editor borrows it.
-    m_pUsbConnect = new CUSBConnect;
+    m_pUsbConnect = processConnection();
+    m_pUsbConnect->close();
 }
 
 MainView::~MainView()

@@ -113,9 +113,12 @@ void CMIDITranfer::CloseMidiIn()
     if (!m_pMidiIn)
         return;
     try {
-        if (m_pMidiIn->isPortOpen())
+        // The callback is installed exactly while the port is open; cancelling
+        // one that is not set only makes RtMidi warn.
+        if (m_pMidiIn->isPortOpen()) {
             m_pMidiIn->closePort();
-        m_pMidiIn->cancelCallback();
+            m_pMidiIn->cancelCallback();
+        }
     } catch (RtMidiError& error) {
         m_strLastError = error.getMessage();
     }

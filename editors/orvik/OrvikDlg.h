@@ -39,8 +39,10 @@ public:
     int colorToEnum(const unsigned char* rgb);
     void enumToColor(int index, unsigned char* rgb);
 
-protected:
+    // Handles the hot spots of the device picture.
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
     void timerEvent(QTimerEvent* event) override;
 
 private slots:

@@ -103,7 +103,7 @@ void TestEditor::ConnectStateChange()
 
 void TestEditor::timerEvent(QTimerEvent*)
 {
-    if (m_bConnected)
+    if (m_bConnected && polling)
         readDevice();
 }
 

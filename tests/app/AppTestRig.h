@@ -87,7 +87,7 @@ private:
 };
 
 // Editor of the tests: reads 16 bytes of the global block when built, when
-// told that it is connected again and every 100 ms while connected.
+// told that it is connected again and, while connected and polling, every 100 ms.
 class TestEditor : public BaseProductView
 {
     Q_OBJECT
@@ -97,6 +97,7 @@ public:
 
     void ConnectStateChange() override;
 
+    bool polling = true;
     int reads = 0;
     int failedReads = 0;
     std::vector<bool> stateChanges; // m_bConnected at each ConnectStateChange()

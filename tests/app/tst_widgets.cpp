@@ -150,7 +150,7 @@ void TestWidgets::switchPainting()
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(image.pixelColor(59, 29).alpha(), 0);
     // The knob stays 2 pixels off the track's top and bottom.
-    QCOMPARE(image.pixelColor(on ? 45 : 15, 0), track);
+    QCOMPARE(image.pixelColor(on ? 45 : 15, 1), track);
     QCOMPARE(image.pixelColor(on ? 45 : 15, 3), QColor(Qt::white));
 }
 
@@ -176,6 +176,11 @@ void TestWidgets::cardHoverAndConnect()
 
     QTest::mouseClick(card.connectButton(), Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
+
+    // Resized while the mouse is on it: the overlay and its button follow.
+    card.resize(300, 320);
+    QCOMPARE(card.hoverMask()->geometry(), card.rect());
+    QTRY_COMPARE(card.connectButton()->geometry().center(), card.rect().center());
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&card, &leave);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimLink.h"
 #include "VirtualMidiService.h"
 
 #include <QByteArray>
@@ -45,16 +46,9 @@ public:
     static std::string destName(int i) { return "Dest " + std::to_string(i); }
     static std::string srcName(int i) { return "Src " + std::to_string(i); }
 
-    static int indexOf(const std::vector<std::string>& names, const std::string& name)
-    {
-        for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name)
-                return int(i);
-        return -1;
-    }
     // Port indices as a client of the service lists them.
-    unsigned outIndex(int dest) const { return unsigned(indexOf(service.destinationNames(), destName(dest))); }
-    unsigned inIndex(int src) const { return unsigned(indexOf(service.sourceNames(), srcName(src))); }
+    unsigned outIndex(int dest) const { return unsigned(SimLink::indexOf(service.destinationNames(), destName(dest))); }
+    unsigned inIndex(int src) const { return unsigned(SimLink::indexOf(service.sourceNames(), srcName(src))); }
 
     void send(int src, const QByteArray& message)
     {

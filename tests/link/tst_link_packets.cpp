@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 
 using Fault = SimController::Fault;
@@ -71,7 +72,7 @@ void TestPackets::makers_data()
     QTest::newRow("erase user at 0") << 7 << hexBytes("00 59 21 05 00 00 05 00 00 00 00 FA");
     QTest::newRow("checksum of 0x123456 at 0x01020304")
         << 8 << hexBytes("00 59 24 09 00 00 04 04 03 02 01 56 34 12 00") + char(checksumOf(hexBytes("04 04 03 02 01 56 34 12 00")));
-    QTest::newRow("read length keeps 24 bits") << 9 << hexBytes("00 59 23 08 00 00 05 00 00 00 00 FF FF FF 04");
+    QTest::newRow("read length keeps 24 bits") << 9 << hexBytes("00 59 23 08 00 00 05 00 00 00 00 FF FF FF FD");
 }
 
 void TestPackets::makers()

@@ -2,12 +2,9 @@
 #include "MidiLoopback.h"
 #include "SimLink.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -194,27 +191,13 @@ void TestTransport::readWithZeroTimeoutEmptiesTheRing()
 
 void TestTransport::readKeepsPollingWhileBytesArrive()
 {
+    // Only empty polls count: a long run of other MIDI before the reply does
+    // not use up a time-out of a single poll.
     CMIDITranfer transfer;
-    std::atomic<bool> stop{false};
-    std::thread device([&]() {
-        // Channel messages only, never a SysEx start, for about 150 ms.
-        QElapsedTimer clock;
-        clock.start();
-        std::vector<unsigned char> note{0x90, 0x3C, 0x7F};
-        while (!stop && clock.elapsed() < 150) {
-            transfer.ReceiveEvent(&note);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
-    QElapsedTimer clock;
-    clock.start();
-    unsigned char buf[16];
-    const unsigned n = transfer.read(buf, sizeof buf, 20);
-    const qint64 elapsed = clock.elapsed();
-    stop = true;
-    device.join();
-    QCOMPARE(n, 0u);
-    QVERIFY2(elapsed >= 100, qPrintable(QString::number(elapsed))); // far past 20 empty polls
+    for (int i = 0; i < 3000; ++i)
+        deliver(transfer, hexBytes("90 3C 7F"));
+    deliver(transfer, hexBytes("F0 00 32 45 00 00 00 40 7F F7"));
+    QCOMPARE(readOnce(transfer, 64, 1), hexBytes("00 59 11 00 00 00 FF"));
 }
 
 void TestTransport::readMidiHandsOverRawBytes()

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "CUSBConnect.h"
+#include "DeviceBench.h"
+#include "ModalCatcher.h"
 #include "OrvikMiniDlg.h"
 #include "OrvikMiniRecords.h"
-#include "SimController.h"
-#include "VirtualMidiService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QTimer>
 #include <QtTest>
 
 #include <cstring>
@@ -63,48 +61,21 @@ inline t_mini_user_config deviceUser()
     return u;
 }
 
-template <typename T>
-QByteArray bytesOf(const T& record)
+// The simulated mini keyboard, connected, and (on demand) its editor.
+struct MiniBench : DeviceBench
 {
-    return QByteArray(reinterpret_cast<const char*>(&record), sizeof(T));
-}
-
-// Makes the virtual service current for as long as it lives.
-struct ServiceInstall
-{
-    explicit ServiceInstall(MidiService* s) { MidiService::setCurrent(s); }
-    ~ServiceInstall() { MidiService::setCurrent(nullptr); }
-};
-
-// One simulated mini keyboard, connected, and (on demand) its editor.
-struct MiniBench
-{
-    VirtualMidiService service;
-    ServiceInstall install{&service};
-    SimController sim{service, SimModel::OrvikMini, "Pellin_1"};
-    CUSBConnect conn;
     std::unique_ptr<OrvikMiniDlg> editor;
 
-    MiniBench(const t_mini_glob& glob = deviceGlob(), const t_mini_user_config& usr = deviceUser())
+    explicit MiniBench(const t_mini_glob& glob = deviceGlob(), const t_mini_user_config& usr = deviceUser())
+        : DeviceBench(SimModel::OrvikMini, "Pellin_1", bytesOf(glob), bytesOf(usr))
     {
-        setDevice(glob, usr);
-        if (!sim.plug())
-            qFatal("simulated controller did not plug in");
-        if (!conn.open(0, true))
-            qFatal("connection to the simulated controller failed");
-        sim.clearRequests();
     }
 
-    ~MiniBench()
-    {
-        editor.reset();
-        conn.close();
-    }
+    ~MiniBench() { editor.reset(); }
 
     void setDevice(const t_mini_glob& glob, const t_mini_user_config& usr)
     {
-        sim.setMemory(SimController::RegionGlobal, bytesOf(glob));
-        sim.setMemory(SimController::RegionUser, bytesOf(usr));
+        DeviceBench::setDevice(bytesOf(glob), bytesOf(usr));
     }
 
     OrvikMiniDlg* open()
@@ -122,65 +93,47 @@ struct MiniBench
         return w;
     }
 
-    std::vector<Req> requests(Kind kind) const
-    {
-        std::vector<Req> out;
-        for (const Req& r : sim.requests())
-            if (r.kind == kind)
-                out.push_back(r);
-        return out;
-    }
-    std::vector<Req> writes() const { return requests(Kind::Write); }
+    // Waits until the editor's next poll has made both its reads.
+    bool waitForPoll(int timeoutMs = 2500) { return waitForReads(reads().size() + 2, timeoutMs); }
 
-    QByteArray glob() const { return sim.memory(SimController::RegionGlobal); }
-    QByteArray user() const { return sim.memory(SimController::RegionUser); }
-
-    // Waits for the editor's next poll to have finished (both reads handled).
-    bool waitForPoll(int timeoutMs = 2500)
+    bool waitForReads(std::size_t count, int timeoutMs = 2500)
     {
-        const std::size_t reads = requests(Kind::Read).size();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < timeoutMs)
+        while (reads().size() < count)
         {
+            if (t.elapsed() > timeoutMs)
+                return false;
             QTest::qWait(20);
-            if (requests(Kind::Read).size() >= reads + 2)
-            {
-                QTest::qWait(20); // let the redraw after the last read finish
-                return true;
-            }
         }
-        return false;
+        QTest::qWait(20); // the redraw after the last read
+        return true;
     }
 };
 
-// Closes modal boxes as they come and records what they said. Question boxes
+// Closes modal boxes as they come and records their texts. Question boxes
 // get `answer`; "Message" boxes are accepted.
-class BoxCloser
+struct BoxCloser
 {
-public:
     explicit BoxCloser(QMessageBox::StandardButton answer = QMessageBox::Yes)
-        : m_answer(answer)
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
+        : catcher([this, answer](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+            {
+                modal->close();
                 return;
+            }
             texts << box->text();
-            if (QAbstractButton* b = box->button(m_answer))
+            if (QAbstractButton* b = box->button(answer))
                 b->click();
             else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
                 ok->click();
             else
                 box->close();
-        });
-        m_timer.start();
+        })
+    {
     }
 
     QStringList texts;
-
-private:
-    QMessageBox::StandardButton m_answer;
-    QTimer m_timer;
+    ModalCatcher catcher;
 };

@@ -33,6 +33,11 @@ public:
         }
     }
 
+    ~Host()
+    {
+        m_in.reset();  // no callback may run into the members below
+    }
+
     void send(const QByteArray& wire)
     {
         m_out->sendMessage(reinterpret_cast<const unsigned char*>(wire.constData()), size_t(wire.size()));

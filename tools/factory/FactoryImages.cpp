@@ -4,6 +4,7 @@ const std::vector<FactoryFile>& factoryFiles()
 {
     static const std::vector<FactoryFile> files = {
         {"VANT.bin", &orvikFactoryImage},
+        {"PESK.bin", &orvikMiniFactoryImage},
     };
     return files;
 }

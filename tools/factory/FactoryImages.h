@@ -13,6 +13,10 @@
 // bin/VANT.bin: the 25-key keyboard's user block, eight 474-byte presets.
 QByteArray orvikFactoryImage();
 
+// bin/PESK.bin: the mini keyboard's 16-byte global block, then its 93-byte
+// user block.
+QByteArray orvikMiniFactoryImage();
+
 // One factory-settings file and the function that makes its content.
 struct FactoryFile
 {

@@ -1,10 +1,6 @@
-#include "PeskImage.h"
-
-#include "OrvikMiniRecords.h"
-
-#include <cstring>
-
-// Defaults of a mini keyboard fresh from the factory:
+// Factory settings of the mini keyboard, bin/PESK.bin: the global block
+// followed by the user block, 109 bytes.
+//
 // - keybed on channel 1, no octave shift or transposition, full velocity range,
 //   velocity curve "1";
 // - arpeggiator "Up" over one octave, 1/16 notes at 120 BPM, gate 50 %, no
@@ -16,7 +12,13 @@
 // - the knob sends CC 10 (pan) on channel 1 from 0 to 127 at "Normal" speed;
 // - pitch bend on channel 1, modulation CC 1 from 0 to 127 on channel 1, both at
 //   "Normal" speed.
-QByteArray peskImage()
+
+#include "FactoryImages.h"
+#include "OrvikMiniRecords.h"
+
+#include <cstring>
+
+QByteArray orvikMiniFactoryImage()
 {
     t_mini_glob glob;
     std::memset(&glob, 0, sizeof(glob));

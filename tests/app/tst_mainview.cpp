@@ -1,0 +1,503 @@
+// Main window against the virtual MIDI service: discovery, cards, "Connect",
+// the editor's modal run and the reconnect supervision.
+
+#include "AppTestRig.h"
+
+#include "ImageTextWidget.h"
+#include "MaskWidget.h"
+#include "MidiDetectThread.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using Controller = std::unique_ptr<SimController>;
+
+Controller plugged(SimModel model, const std::string& deviceName, const std::string& portName)
+{
+    auto controller = std::make_unique<SimController>(testService().virtualService(), model, deviceName, portName);
+    controller->plug();
+    return controller;
+}
+
+QLabel* waitingLabel(const MainView& w)
+{
+    return w.findChild<QLabel*>("lbl_waitDeviceConnect");
+}
+
+// Waits for a scan that starts from now on; the GUI thread is busy while it
+// runs, so once the count moved the scan and the new cards are complete.
+bool waitForScan(int timeoutMs = 4000)
+{
+    const int before = testService().guiInputClients();
+    QElapsedTimer clock;
+    clock.start();
+    while (testService().guiInputClients() == before && clock.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return testService().guiInputClients() != before;
+}
+
+// Whether the shared connection listens to a controller: its messages are
+// delivered only to an open input port.
+bool connectionListensTo(SimController& controller)
+{
+    VirtualMidiService& service = testService().virtualService();
+    service.waitIdle();
+    const auto before = service.deliveredCount();
+    controller.sendNoteOn(0, 60, 100);
+    service.waitIdle();
+    return service.deliveredCount() != before;
+}
+
+QStringList namesOf(const QList<DeviceInfo>& list)
+{
+    QStringList names;
+    for (const DeviceInfo& info : list)
+        names << info.strName;
+    return names;
+}
+
+QList<QPair<int, int>> portsOf(const QList<DeviceInfo>& list)
+{
+    QList<QPair<int, int>> ports;
+    for (const DeviceInfo& info : list)
+        ports << qMakePair(info.nInPort, info.nOutPort);
+    return ports;
+}
+
+int readsSince(const SimController& controller, std::size_t from)
+{
+    const std::vector<SimController::Request> log = controller.requests();
+    int reads = 0;
+    for (std::size_t i = from; i < log.size(); ++i)
+        reads += log[i].kind == SimController::RequestKind::Read;
+    return reads;
+}
+
+} // namespace
+
+class TestMainView_ : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void noPortNoScan();
+    void unpairedAndSilentPortsListNothing();
+    void controllersListedInPortOrder();
+    void secondOutputOfOneNameProbedAfterFirst();
+    void identicalControllersEachListedOnce();
+    void foreignModelEndsItsInputAndCloses();
+    void nameWithoutUnderscore_data();
+    void nameWithoutUnderscore();
+    void rtMidiErrorMidScanShowsTextAndKeepsFound();
+
+    void connectFailureShowsHint();
+    void supervisionFollowsTheEditedDevice();
+    void failedReopenCountsAsMissing();
+    void cardsRebuiltDuringEditorRun();
+    void shippedEditorsByName_data();
+    void shippedEditorsByName();
+};
+
+void TestMainView_::initTestCase()
+{
+    testService();
+}
+
+void TestMainView_::cleanup()
+{
+    testService().virtualService().clearFailures();
+    QVERIFY(testService().virtualService().sourceNames().empty());
+    QVERIFY(testService().virtualService().destinationNames().empty());
+}
+
+void TestMainView_::noPortNoScan()
+{
+    const int before = testService().guiInputClients();
+    TestMainView w;
+    w.show();
+
+    QCOMPARE(w.windowTitle(), QString("Velmora"));
+    QCOMPARE(w.size(), QSize(900, 600));
+    QCOMPARE(w.minimumSize(), QSize(900, 600));
+    QCOMPARE(w.maximumSize(), QSize(900, 600));
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    auto* list = w.findChild<QWidget*>("w_deviceList");
+    QCOMPARE(list->geometry(), QRect(0, 90, 900, 400));
+    auto* layout = qobject_cast<QHBoxLayout*>(list->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->spacing(), 30);
+    QCOMPARE(layout->contentsMargins(), QMargins(30, 40, 30, 40));
+    QLabel* label = waitingLabel(w);
+    QCOMPARE(label->text(), QString("Waiting for a device to connect"));
+    QCOMPARE(label->geometry(), QRect(0, 260, 900, 70));
+
+    // The port-watch thread sees no port, so the window never scans.
+    QTest::qWait(1300);
+    QCOMPARE(testService().guiInputClients(), before);
+    QCOMPARE(w.cardCount(), 0);
+    QVERIFY(label->isVisible());
+}
+
+void TestMainView_::unpairedAndSilentPortsListNothing()
+{
+    BarePort silent("Synth", BarePort::Both);
+    BarePort source("Keys", BarePort::Source);
+    BarePort destination("keys", BarePort::Destination); // differs in case only: no pair
+
+    TestMainView w;
+    w.show();
+    QVERIFY(waitForScan());
+    QVERIFY(w.deviceList().isEmpty());
+    QCOMPARE(w.cardCount(), 0);
+    QVERIFY(waitingLabel(w)->isVisible());
+    QCOMPARE(silent.received(), 1);
+    QCOMPARE(destination.received(), 0);
+}
+
+void TestMainView_::controllersListedInPortOrder()
+{
+    Controller v2 = plugged(SimModel::Orvik, "ORVIKV2_1", "Keys A");
+    Controller mini = plugged(SimModel::OrvikMini, "Pellin_3", "Mini B");
+    Controller orvik = plugged(SimModel::Orvik, "orvik_2", "Keys C"); // the table ignores case
+
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 3, 4000);
+    QCOMPARE(namesOf(w.deviceList()), QStringList({"ORVIKV2", "Pellin", "ORVIK"}));
+    QCOMPARE(w.deviceList().at(0).strPic, QString(":/Resources/Pic/Orvik.png"));
+    QCOMPARE(w.deviceList().at(1).strPic, QString(":/Resources/Pic/OrvikMini.png"));
+    QCOMPARE(w.deviceList().at(2).strPic, QString(":/Resources/Pic/Orvik.png"));
+    QCOMPARE(w.deviceList().at(1).nReserved, 1024);
+    QCOMPARE(portsOf(w.deviceList()), (QList<QPair<int, int>>{{0, 0}, {1, 1}, {2, 2}}));
+
+    QCOMPARE(w.cardCount(), 3);
+    QCOMPARE(w.card(0)->textLabel()->text(), QString("ORVIKV2"));
+    QCOMPARE(w.card(1)->textLabel()->text(), QString("Pellin"));
+    QCOMPARE(w.card(2)->textLabel()->text(), QString("ORVIK"));
+    QTRY_VERIFY(w.card(0)->x() < w.card(1)->x() && w.card(1)->x() < w.card(2)->x());
+    QVERIFY(!waitingLabel(w)->isVisible());
+
+    // Every probe closes the connection again.
+    QVERIFY(!connectionListensTo(*orvik));
+
+    // A controller going away: its card goes with the next scan.
+    mini->unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 2, 4000);
+    QCOMPARE(namesOf(w.deviceList()), QStringList({"ORVIKV2", "ORVIK"}));
+    QCOMPARE(w.cardCount(), 2);
+}
+
+void TestMainView_::secondOutputOfOneNameProbedAfterFirst()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Twin");
+    BarePort later("Twin", BarePort::Destination); // output 1, same name as the input
+    std::atomic<int> requestsAtLater{-1};
+    later.onReceive = [&] { requestsAtLater = int(orvik->requestCount()); };
+
+    TestMainView w;
+    w.show();
+    QVERIFY(waitForScan());
+    QCOMPARE(portsOf(w.deviceList()), (QList<QPair<int, int>>{{0, 0}}));
+    QCOMPARE(later.received(), 1);
+    QVERIFY(requestsAtLater >= 1); // output 0 had been asked already
+}
+
+void TestMainView_::identicalControllersEachListedOnce()
+{
+    Controller first = plugged(SimModel::Orvik, "ORVIK_1", "Same");
+    Controller second = plugged(SimModel::Orvik, "ORVIK_1", "Same");
+
+    TestMainView w;
+    w.show();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(waitForScan());
+    // The crossed pairs are asked too and time out, about a second each.
+    QVERIFY(clock.elapsed() >= 1900);
+    QCOMPARE(namesOf(w.deviceList()), QStringList({"ORVIK", "ORVIK"}));
+    QCOMPARE(portsOf(w.deviceList()), (QList<QPair<int, int>>{{0, 0}, {1, 1}}));
+}
+
+void TestMainView_::foreignModelEndsItsInputAndCloses()
+{
+    Controller foreign = plugged(SimModel::TarsaMixer, "TARSA_1", "Mix");
+    BarePort later("Mix", BarePort::Destination);
+    Controller mini = plugged(SimModel::OrvikMini, "Pellin_1", "Mini");
+
+    TestMainView w;
+    w.show();
+    QVERIFY(waitForScan());
+    QCOMPARE(namesOf(w.deviceList()), QStringList({"Pellin"}));
+    // Sources: Mix 0, Mini 1; destinations: Mix 0, the later Mix 1, Mini 2.
+    QCOMPARE(portsOf(w.deviceList()), (QList<QPair<int, int>>{{1, 2}}));
+    QCOMPARE(later.received(), 0);
+    QVERIFY(!connectionListensTo(*foreign));
+    QVERIFY(!connectionListensTo(*mini));
+}
+
+void TestMainView_::nameWithoutUnderscore_data()
+{
+    QTest::addColumn<bool>("pellinFirst");
+    QTest::addColumn<QStringList>("names");
+
+    // The connection takes a bare name as the model, whatever it opened before.
+    QTest::newRow("first answer") << false << QStringList({"ORVIK"});
+    QTest::newRow("after a Pellin") << true << QStringList({"Pellin", "ORVIK"});
+}
+
+void TestMainView_::nameWithoutUnderscore()
+{
+    QFETCH(bool, pellinFirst);
+    QFETCH(QStringList, names);
+
+    Controller mini = pellinFirst ? plugged(SimModel::OrvikMini, "Pellin_1", "P0") : nullptr;
+    Controller bare = plugged(SimModel::Orvik, "ORVIK", "P1");
+
+    TestMainView w;
+    w.show();
+    QVERIFY(waitForScan());
+    QCOMPARE(namesOf(w.deviceList()), names);
+}
+
+void TestMainView_::rtMidiErrorMidScanShowsTextAndKeepsFound()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "P0");
+    Controller mini = plugged(SimModel::OrvikMini, "Pellin_1", "P1");
+    // Names asked: input 0, outputs 0 and 1, then input 1 fails.
+    const std::string text = "ALSA: port %s gone %d%n (50%)";
+    testService().virtualService().failOn(VirtualMidiService::Call::PortName, 3, 1, text);
+
+    ModalCatcher catcher;
+    TestMainView w;
+    w.show();
+    QVERIFY(waitForScan());
+    QTRY_COMPARE(catcher.boxes.size(), 1);
+    QCOMPARE(catcher.boxes.at(0).title, QString("Message"));
+    QVERIFY(catcher.boxes.at(0).texts.contains(QString::fromStdString(text)));
+
+    QCOMPARE(namesOf(w.deviceList()), QStringList({"ORVIK"}));
+    QCOMPARE(w.cardCount(), 1);
+    QCOMPARE(w.card(0)->textLabel()->text(), QString("ORVIK"));
+}
+
+void TestMainView_::connectFailureShowsHint()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, 4000);
+
+    orvik->addFault(SimController::Fault::NoReply, SimController::RequestKind::Query);
+    ModalCatcher catcher;
+    clickConnect(w.card(0));
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 3000);
+    QCOMPARE(catcher.boxes.at(0).title, QString("Hint"));
+    QVERIFY(catcher.boxes.at(0).texts.contains("Failed to connect to the device correctly"));
+    QVERIFY(w.requested.isEmpty());
+    QVERIFY(w.isVisible());
+    QVERIFY(!connectionListensTo(*orvik));
+
+    // The device answers again: "Connect" now opens its editor.
+    bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor*) {});
+    QVERIFY(ran);
+    QCOMPARE(w.requested, QStringList({"ORVIK"}));
+}
+
+void TestMainView_::supervisionFollowsTheEditedDevice()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    Controller mini = plugged(SimModel::OrvikMini, "Pellin_1", "Mini");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 2, 4000);
+
+    TestEditor* editor = nullptr;
+    const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
+        editor = e;
+        QCOMPARE(w.requested, QStringList({"ORVIK"}));
+        QVERIFY(!w.isVisible());
+        QVERIFY(e->m_bConnected);
+        QTRY_VERIFY(e->reads >= 3);
+        QCOMPARE(e->failedReads, 0);
+
+        // Another device goes: the connection is reopened, the editor stays connected.
+        mini->unplug();
+        QVERIFY(waitForScan());
+        QCOMPARE(w.deviceList().size(), 1);
+        QVERIFY(e->m_bConnected);
+        QVERIFY(e->m_pMaskWidget->isHidden());
+        QVERIFY(e->stateChanges.empty());
+        const int reads = e->reads;
+        QTRY_VERIFY(e->reads >= reads + 2);
+        QCOMPARE(e->failedReads, 0);
+
+        // The edited device goes: masked within about a second. The editor
+        // stops polling first, as a read of a gone device blocks for its time-out.
+        e->polling = false;
+        QElapsedTimer clock;
+        clock.start();
+        orvik->unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), 2500);
+        QVERIFY2(clock.elapsed() < 1700, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!e->m_bConnected);
+        QCOMPARE(e->stateChanges, std::vector<bool>({false}));
+        QVERIFY(waitingLabel(w)->isVisibleTo(&w));
+        QCOMPARE(e->m_pMaskWidget->geometry(), e->rect());
+        const int readsWhileMissing = e->reads;
+        e->polling = true;
+        QTest::qWait(400);
+        QCOMPARE(e->reads, readsWhileMissing);
+
+        // Back again: unmasked, told once, reading again.
+        orvik->plug();
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), 3000);
+        QVERIFY(e->m_bConnected);
+        QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
+        QVERIFY(!waitingLabel(w)->isVisibleTo(&w));
+        const int readsBack = e->reads;
+        QTRY_VERIFY(e->reads >= readsBack + 2);
+    });
+    QVERIFY(ran);
+    QVERIFY(editor);
+    QVERIFY(w.currentView() == editor);
+    QVERIFY(w.isVisible());
+    QVERIFY(!editor->m_bConnected);
+    QVERIFY(!connectionListensTo(*orvik));
+
+    // A closed editor is never touched again: no reads, no mask, no calls.
+    const std::size_t requests = orvik->requestCount();
+    orvik->unplug();
+    QVERIFY(waitForScan());
+    QVERIFY(editor->m_pMaskWidget->isHidden());
+    orvik->plug();
+    QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 1, 4000);
+    QTest::qWait(300);
+    QCOMPARE(readsSince(*orvik, requests), 0);
+    QCOMPARE(editor->stateChanges.size(), std::size_t(2));
+    QVERIFY(!editor->m_bConnected);
+    QVERIFY(editor->m_pMaskWidget->isHidden());
+}
+
+void TestMainView_::failedReopenCountsAsMissing()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, 4000);
+
+    const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
+        // The rescan's probe is answered, the reopen after it is not.
+        orvik->addFault(SimController::Fault::NoReply, SimController::RequestKind::Query, 1);
+        auto other = std::make_unique<BarePort>("Other", BarePort::Source);
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), 4000);
+        QCOMPARE(w.deviceList().size(), 1);
+        QVERIFY(!e->m_bConnected);
+        QCOMPARE(e->stateChanges, std::vector<bool>({false}));
+        QVERIFY(waitingLabel(w)->isVisibleTo(&w));
+
+        // The next port change finds it answering again.
+        other.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), 4000);
+        QVERIFY(e->m_bConnected);
+        QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
+        QVERIFY(!waitingLabel(w)->isVisibleTo(&w));
+    });
+    QVERIFY(ran);
+}
+
+void TestMainView_::cardsRebuiltDuringEditorRun()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, 4000);
+
+    // The card whose click started the editor is replaced during the run.
+    QPointer<ImageTextWidget> clicked = w.card(0);
+    Controller mini;
+    bool clickReturnedFirst = false;
+    const bool ran = runInEditor([&] {
+        clickConnect(clicked);
+        // The editor runs from the event loop, not inside the card's click.
+        clickReturnedFirst = w.requested.isEmpty();
+    }, [&](TestEditor* e) {
+        mini = plugged(SimModel::OrvikMini, "Pellin_1", "Mini");
+        QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 2, 4000);
+        QVERIFY(clicked.isNull());
+        QVERIFY(e->m_bConnected);
+    });
+    QVERIFY(ran);
+    QVERIFY(clickReturnedFirst);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.cardCount(), 2);
+
+    // "Connect" on a rebuilt card: the new editor is built before the old one goes.
+    QPointer<BaseProductView> first = w.currentView();
+    bool firstAliveWhileBuilding = false;
+    w.onCreate = [&] { firstAliveWhileBuilding = !first.isNull() && first->isHidden(); };
+    const bool ranSecond = runInEditor([&] { clickConnect(w.card(1)); }, [&](TestEditor* e) {
+        QVERIFY(first.isNull());
+        QVERIFY(w.currentView() == e);
+    });
+    QVERIFY(ranSecond);
+    QVERIFY(firstAliveWhileBuilding);
+    QCOMPARE(w.requested, QStringList({"ORVIK", "Pellin"}));
+}
+
+void TestMainView_::shippedEditorsByName_data()
+{
+    QTest::addColumn<QString>("deviceName");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QString>("editorClass");
+
+    QTest::newRow("ORVIK") << "ORVIK_1" << int(SimModel::Orvik) << "OrvikDlg";
+    QTest::newRow("ORVIKV2") << "ORVIKV2_1" << int(SimModel::Orvik) << "OrvikDlg";
+    QTest::newRow("Pellin") << "Pellin_1" << int(SimModel::OrvikMini) << "OrvikMiniDlg";
+}
+
+void TestMainView_::shippedEditorsByName()
+{
+    QFETCH(QString, deviceName);
+    QFETCH(int, model);
+    QFETCH(QString, editorClass);
+#if !defined(VELMORA_HAVE_ORVIK) || !defined(VELMORA_HAVE_ORVIK_MINI)
+    QSKIP("the editors are not part of this build");
+#endif
+
+    Controller device = plugged(SimModel(model), deviceName.toStdString(), "Dev");
+    TestMainView w;
+    w.shippedEditors = true;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, 4000);
+
+    ModalCatcher catcher;
+    bool closed = false;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto* editor = qobject_cast<BaseProductView*>(QApplication::activeModalWidget())) {
+            editor->reject();
+            closed = true;
+        }
+    });
+    closer.start();
+    clickConnect(w.card(0));
+    QTRY_VERIFY_WITH_TIMEOUT(closed && w.isVisible(), 10000);
+    QCOMPARE(w.builtClass, editorClass);
+    QVERIFY(!w.currentView()->m_bConnected);
+}
+
+QTEST_MAIN(TestMainView_)
+#include "tst_mainview.moc"

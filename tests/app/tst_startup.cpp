@@ -1,0 +1,207 @@
+// Start-up and shutdown of the whole program, each case with its own
+// application object made by runApplication.
+
+#include "Application.h"
+#include "BaseProductView.h"
+#include "MainView.h"
+#include "MidiService.h"
+#include "VirtualMidiService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSharedMemory>
+#include <QTest>
+#include <QTextCodec>
+#include <QTimer>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kKey = "XfuitclTauhvzoxoizUlw";
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    bool styled = false;   // the application style sheet was set
+    bool withIcon = false; // the application icon was set
+    bool anyMainView = false;
+};
+QList<SeenBox> s_boxes;
+
+// Every application object gets a timer that closes message boxes as they
+// show up, so no box is left blocking.
+void watchForBoxes()
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        SeenBox seen;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.styled = !qApp->styleSheet().isEmpty();
+        seen.withIcon = !qApp->windowIcon().isNull();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            seen.anyMainView = seen.anyMainView || qobject_cast<MainView*>(w);
+        s_boxes << seen;
+        box->done(QMessageBox::Ok);
+    });
+    timer->start(20);
+}
+Q_COREAPP_STARTUP_FUNCTION(watchForBoxes)
+
+MainView* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* view = qobject_cast<MainView*>(w))
+            return view;
+    return nullptr;
+}
+
+int run(const std::function<void()>& afterShow = {})
+{
+    static int argc = 1;
+    static char name[] = "velmora";
+    static char* argv[] = {name, nullptr};
+    return runApplication(argc, argv, afterShow);
+}
+
+// A normal start: records what the running program looks like, then closes
+// the main window, which ends it.
+struct NormalStart
+{
+    bool shown = false;
+    QString title;
+    QByteArray codec;
+    bool styled = false;
+    int result = -1;
+};
+
+NormalStart startAndClose()
+{
+    NormalStart start;
+    start.result = run([&] {
+        MainView* w = mainWindow();
+        start.shown = w && w->isVisible();
+        start.title = w ? w->windowTitle() : QString();
+        start.codec = QTextCodec::codecForLocale()->name();
+        start.styled = !qApp->styleSheet().isEmpty();
+        QTimer::singleShot(0, w, [w] { w->close(); });
+        QTimer::singleShot(10000, [] { qApp->exit(99); }); // never hang
+    });
+    return start;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void segmentOfCrashedInstanceCostsOneStart();
+    void runningInstanceIsLeftAlone();
+    void closingAnEditorKeepsTheProgram();
+};
+
+void TestStartup::initTestCase()
+{
+    MidiService::setCurrent(new VirtualMidiService); // outlives the port-watch threads
+    // Attaching and detaching removes a segment that a killed instance left.
+    QSharedMemory probe;
+    probe.setKey(kKey);
+    if (probe.attach())
+        probe.detach();
+    if (probe.attach())
+        QSKIP("a running instance of the program holds the single-instance key");
+}
+
+void TestStartup::segmentOfCrashedInstanceCostsOneStart()
+{
+    // A child makes the segment and dies without detaching.
+    const pid_t child = fork();
+    if (child == 0) {
+        QSharedMemory segment;
+        segment.setKey(kKey);
+        _exit(segment.create(1) ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    s_boxes.clear();
+    QCOMPARE(run([] { qApp->exit(98); }), 0);
+    QCOMPARE(s_boxes.size(), 1);
+    QCOMPARE(s_boxes.at(0).title, QString("Error"));
+    QCOMPARE(s_boxes.at(0).text, QString("Another instance of the application is already running."));
+    QVERIFY(s_boxes.at(0).styled);
+    QVERIFY(s_boxes.at(0).withIcon);
+    QVERIFY(!s_boxes.at(0).anyMainView);
+
+    // That start released the segment on its way out: the next one runs.
+    s_boxes.clear();
+    const NormalStart start = startAndClose();
+    QCOMPARE(start.result, 0);
+    QVERIFY(s_boxes.isEmpty());
+    QVERIFY(start.shown);
+    QCOMPARE(start.title, QString("Velmora"));
+    QCOMPARE(start.codec, QByteArray("GB18030"));
+    QVERIFY(start.styled);
+}
+
+void TestStartup::runningInstanceIsLeftAlone()
+{
+    QSharedMemory running;
+    running.setKey(kKey);
+    QVERIFY(running.create(1));
+
+    s_boxes.clear();
+    QCOMPARE(run([] { qApp->exit(98); }), 0);
+    QCOMPARE(s_boxes.size(), 1);
+    QCOMPARE(s_boxes.at(0).text, QString("Another instance of the application is already running."));
+    QVERIFY(running.isAttached());
+    QSharedMemory other;
+    other.setKey(kKey);
+    QVERIFY(other.attach());
+    other.detach();
+    running.detach();
+
+    // Once it has gone, a start runs and releases the key again when it ends.
+    QCOMPARE(startAndClose().result, 0);
+    QSharedMemory after;
+    after.setKey(kKey);
+    QVERIFY(!after.attach());
+}
+
+void TestStartup::closingAnEditorKeepsTheProgram()
+{
+    bool editorClosed = false;
+    bool stillRunning = false;
+    const int result = run([&] {
+        MainView* w = mainWindow();
+        // An editor's run as the main window does it: the window hides and
+        // only the editor is visible; its close button must not end the program.
+        auto* editor = new BaseProductView(nullptr);
+        w->hide();
+        editor->show();
+        QTimer::singleShot(50, editor, [&, editor] { editorClosed = editor->close(); });
+        QTimer::singleShot(400, w, [&, w, editor] {
+            stillRunning = true;
+            delete editor;
+            w->show();
+            w->close(); // the main window's close ends it
+        });
+        QTimer::singleShot(10000, [] { qApp->exit(99); });
+    });
+    QCOMPARE(result, 0);
+    QVERIFY(editorClosed);
+    QVERIFY(stillRunning);
+}
+
+QTEST_APPLESS_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,74 @@
+#pragma once
+
+// A simulated controller on the in-process MIDI service with the connection
+// open to it: the part of an editor's test bench that does not depend on the
+// editor. Tests judge by the device's memory and the requests it received.
+
+#include "CUSBConnect.h"
+#include "SimController.h"
+#include "VirtualMidiService.h"
+
+#include <QByteArray>
+
+#include <string>
+#include <vector>
+
+template <typename T>
+QByteArray bytesOf(const T& record)
+{
+    return QByteArray(reinterpret_cast<const char*>(&record), sizeof(T));
+}
+
+// Makes a service current for as long as it lives.
+struct ServiceInstall
+{
+    explicit ServiceInstall(MidiService* s) { MidiService::setCurrent(s); }
+    ~ServiceInstall() { MidiService::setCurrent(nullptr); }
+};
+
+struct DeviceBench
+{
+    using Req = SimController::Request;
+    using Kind = SimController::RequestKind;
+
+    VirtualMidiService service;
+    ServiceInstall install{&service};
+    SimController sim;
+    CUSBConnect conn;
+
+    // Plugs a device holding glob and usr and opens the connection; the log
+    // starts empty.
+    DeviceBench(SimModel model, const std::string& name, const QByteArray& glob, const QByteArray& usr)
+        : sim(service, model, name)
+    {
+        setDevice(glob, usr);
+        if (!sim.plug())
+            qFatal("simulated controller did not plug in");
+        if (!conn.open(0, true))
+            qFatal("connection to the simulated controller failed");
+        sim.clearRequests();
+    }
+
+    ~DeviceBench() { conn.close(); }
+
+    // The device's content, working and persisted memory alike.
+    void setDevice(const QByteArray& glob, const QByteArray& usr)
+    {
+        sim.setMemory(SimController::RegionGlobal, glob);
+        sim.setMemory(SimController::RegionUser, usr);
+    }
+
+    std::vector<Req> requests(Kind kind) const
+    {
+        std::vector<Req> out;
+        for (const Req& r : sim.requests())
+            if (r.kind == kind)
+                out.push_back(r);
+        return out;
+    }
+    std::vector<Req> writes() const { return requests(Kind::Write); }
+    std::vector<Req> reads() const { return requests(Kind::Read); }
+
+    QByteArray glob() const { return sim.memory(SimController::RegionGlobal); }
+    QByteArray user() const { return sim.memory(SimController::RegionUser); }
+};

@@ -1,0 +1,120 @@
+// The device link over a real MIDI service: a simulated 25-key controller on
+// JACK virtual ports, reached through RtMidi's JACK API.
+
+#include "CUSBConnect.h"
+#include "SimController.h"
+#include "SimLink.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+#include <jack/jack.h>
+
+#include <memory>
+
+namespace {
+
+bool jackServerRunning()
+{
+    jack_status_t status;
+    jack_client_t* client = jack_client_open("velmora-probe", JackNoStartServer, &status);
+    if (!client)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+
+// Index of the first port whose name contains name, or -1.
+template <typename Client>
+int findPort(Client& client, const std::string& name)
+{
+    const unsigned count = client.getPortCount();
+    for (unsigned i = 0; i < count; ++i)
+        if (client.getPortName(i).find(name) != std::string::npos)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+class TestJack : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void nameReadWriteAndSave();
+
+private:
+    std::unique_ptr<RtMidiService> m_service;
+};
+
+void TestJack::initTestCase()
+{
+    if (!jackServerRunning()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("No JACK server is running (start one with: jackd --no-realtime -d dummy -p 64)");
+        QSKIP("No JACK server is running");
+    }
+    m_service = std::make_unique<RtMidiService>(RtMidi::UNIX_JACK);
+    MidiService::setCurrent(m_service.get());
+}
+
+void TestJack::cleanupTestCase()
+{
+    MidiService::setCurrent(nullptr);
+}
+
+void TestJack::nameReadWriteAndSave()
+{
+    const std::string portName = "Velmora Sim " + std::to_string(QCoreApplication::applicationPid());
+    SimController device(*m_service, SimModel::Orvik, "ORVIK_1", portName);
+    const QByteArray content = patternBytes(3792, 21);
+    device.setMemory(SimController::RegionUser, content);
+    QVERIFY2(device.plug(), device.lastError().c_str());
+
+    // Find the controller's ports the way discovery does, by name.
+    std::unique_ptr<MidiInput> probeIn = m_service->createInput("RtMidi Input Client", 100);
+    std::unique_ptr<MidiOutput> probeOut = m_service->createOutput("RtMidi Output Client");
+    int in = -1;
+    int out = -1;
+    QElapsedTimer clock;
+    clock.start();
+    while ((in < 0 || out < 0) && clock.elapsed() < 3000) {
+        in = findPort(*probeIn, portName);
+        out = findPort(*probeOut, portName);
+        if (in < 0 || out < 0)
+            QThread::msleep(20);
+    }
+    QVERIFY2(in >= 0 && out >= 0, "the controller's JACK ports did not appear");
+
+    auto conn = std::make_unique<CUSBConnect>();
+    QVERIFY(conn->open(unsigned(out) << 16 | unsigned(in), true));
+    QCOMPARE(conn->m_strDeviceName, QString("ORVIK"));
+    QCOMPARE(conn->m_nDeviceNumber, 1);
+
+    QByteArray buf(3792, '\0');
+    QVERIFY(conn->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(buf.data()), 3792, nullptr));
+    QCOMPARE(buf, content);
+
+    const QByteArray data = patternBytes(1500, 22);
+    QVERIFY(conn->flash_write(FLASH_USER, 474, reinterpret_cast<const unsigned char*>(data.constData()), 1500,
+                              nullptr));
+    QByteArray expected = content;
+    expected.replace(474, 1500, data);
+    QCOMPARE(device.memory(SimController::RegionUser), expected);
+    QCOMPARE(device.persistedMemory(SimController::RegionUser), content);
+
+    QVERIFY(conn->flash_save_0(FLASH_USER, 0));
+    QCOMPARE(device.persistedMemory(SimController::RegionUser), expected);
+
+    conn->close();
+    conn.reset();
+    device.unplug();
+}
+
+QTEST_GUILESS_MAIN(TestJack)
+#include "tst_jack.moc"

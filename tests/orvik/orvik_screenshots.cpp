@@ -1,0 +1,88 @@
+// orvik-screenshots FOLDER: draws the 25-key keyboard editor against a
+// simulated device and saves one picture per tab, for looking at the form.
+// Not a test; run it under QT_QPA_PLATFORM=offscreen.
+
+#include "CUSBConnect.h"
+#include "FactoryImages.h"
+#include "OrvikDlg.h"
+#include "SimController.h"
+#include "VirtualMidiService.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QTabWidget>
+
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2)
+    {
+        qWarning("usage: orvik-screenshots FOLDER");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(folder.path());
+
+    VirtualMidiService service;
+    MidiService::setCurrent(&service);
+    {
+        SimController sim(service, SimModel::Orvik, "ORVIK_1");
+        t_glob glob;
+        std::memset(&glob, 0, sizeof(glob));
+        glob.pitchStep = 2;
+        glob.scaleRoot = 0xFF;
+        glob.chord = 0xFF;
+        glob.gate = 50;
+        glob.swing = 50;
+        glob.tempo = 120;
+        glob.latch = 1;
+        sim.setMemory(SimController::RegionGlobal,
+                      QByteArray(reinterpret_cast<const char*>(&glob), sizeof(glob)));
+        sim.setMemory(SimController::RegionUser, orvikFactoryImage());
+        CUSBConnect conn;
+        if (!sim.plug() || !conn.open(0, true))
+            return 1;
+
+        OrvikDlg editor(&conn, nullptr, Qt::WindowFlags());
+        editor.show();
+        qDebug() << "sheet" << editor.styleSheet().size();
+        {
+            QApplication::processEvents();
+            QImage im = editor.grab().toImage();
+            qDebug() << "bg" << im.pixelColor(5, 415) << im.pixelColor(200, 165);
+            QString s = editor.styleSheet();
+            int cut = s.indexOf("/* Velmora");
+            editor.setStyleSheet(s.mid(cut));
+            QApplication::processEvents();
+            im = editor.grab().toImage();
+            qDebug() << "qss only" << im.pixelColor(5, 415) << im.pixelColor(200, 165);
+            editor.setStyleSheet(s.left(cut));
+            QApplication::processEvents();
+            im = editor.grab().toImage();
+            qDebug() << "form only" << im.pixelColor(5, 415) << im.pixelColor(200, 165);
+            editor.setStyleSheet(s);
+        }
+        auto shoot = [&](const QString& name) {
+            QApplication::processEvents();
+            editor.grab().save(folder.filePath(name + ".png"));
+        };
+        for (int g = 0; g < editor.ui.m_tabGlob->count(); ++g)
+        {
+            editor.ui.m_tabGlob->setCurrentIndex(g);
+            shoot(QString("glob%1").arg(g));
+        }
+        editor.ui.m_tabGlob->setCurrentIndex(0);
+        for (int t = 0; t < editor.ui.m_tabAlone->count(); ++t)
+        {
+            editor.ui.m_tabAlone->setCurrentIndex(t);
+            shoot(QString("tab%1").arg(t, 2, 10, QChar('0')));
+        }
+        editor.m_bConnected = false;
+        conn.close();
+    }
+    MidiService::setCurrent(nullptr);
+    return 0;
+}

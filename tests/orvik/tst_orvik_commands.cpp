@@ -1,0 +1,437 @@
+// The 25-key keyboard editor's commands against a simulated device: save,
+// preset export and import, factory restore and the pad colour dialog.
+// Runs from a folder of its own: the settings file and bin/VANT.bin lie there.
+
+#include "OrvikBench.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+namespace
+{
+QString appFile(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + "/" + name;
+}
+
+QString factoryPath()
+{
+    return appFile("bin/VANT.bin");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray pattern(int n, int seed)
+{
+    QByteArray bytes(n, '\0');
+    for (int i = 0; i < n; ++i)
+        bytes[i] = char((i * 7 + seed) & 0x7F);
+    return bytes;
+}
+
+QString storedPresetDir()
+{
+    QSettings ini(appFile("AppConfig.ini"), QSettings::IniFormat);
+    return ini.value("/Config/ORVIK_EXPORT_DIR").toString();
+}
+
+// A device whose current preset is index 3 (shown "4"), its first bytes
+// differing from the factory image.
+t_glob globOnPreset3()
+{
+    t_glob g = deviceGlob();
+    g.preset = 3;
+    return g;
+}
+
+QByteArray userWithOwnPreset3()
+{
+    QByteArray u = deviceUser();
+    auto* presets = reinterpret_cast<t_user_config*>(u.data());
+    presets[3].keybed.channel = 6;
+    presets[3].keys[0] = 0x3C;
+    presets[3].knobs[0].cc = 21;
+    return u;
+}
+}
+
+class TestOrvikCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void saveConfig_data();
+    void saveConfig();
+    void exportWritesCurrentPreset();
+    void exportFailureIsNoSuccess();
+    void cancelledDialogsDoNothing();
+    void importWritesWholePreset();
+    void importRefusesWrongSize_data();
+    void importRefusesWrongSize();
+    void importFailedWriteIsNoSuccess();
+    void factoryRestoreWritesUserBlock();
+    void factoryRestoreAnsweredNo();
+    void factoryFileRefused_data();
+    void factoryFileRefused();
+    void pollLeavesImageAloneDuringRestore();
+    void padColourDialogWritesThreeBytes();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestOrvikCommands::initTestCase()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestOrvikCommands::init()
+{
+    QFile::remove(appFile("AppConfig.ini"));
+    QDir().mkpath(appFile("bin"));
+    writeFile(factoryPath(), orvikFactoryImage());
+}
+
+void TestOrvikCommands::cleanupTestCase()
+{
+    QFile::remove(appFile("AppConfig.ini"));
+    QFile::remove(factoryPath());
+    QDir().rmdir(appFile("bin"));
+}
+
+void TestOrvikCommands::saveConfig_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("acknowledged") << false << "Save Config Succeed!";
+    QTest::newRow("refused") << true << "Write data failed !";
+}
+
+void TestOrvikCommands::saveConfig()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    e->ui.m_cbKeybedChan->setCurrentIndex(8);
+    if (refused)
+        bench.sim.addFault(Fault::AckStatus1, Kind::Save);
+    BoxCloser boxes;
+
+    e->ui.m_btnSaveConfig->click();
+
+    QCOMPARE(boxes.texts, QStringList{message});
+    const std::vector<Req> saves = bench.requests(Kind::Save);
+    QCOMPARE(saves.size(), std::size_t(1));
+    QCOMPARE(saves[0].region, USER);
+    QCOMPARE(saves[0].address, 0u);
+    QCOMPARE(uint8_t(bench.sim.persistedMemory(USER)[474]), uint8_t(refused ? 0 : 8));
+}
+
+void TestOrvikCommands::exportWritesCurrentPreset()
+{
+    OrvikBench bench(globOnPreset3(), userWithOwnPreset3());
+    OrvikDlg* e = bench.open();
+    const QString path = m_dir->filePath("four.zeph");
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    e->ui.m_btnExportConfig->click();
+
+    QCOMPARE(boxes.texts, QStringList{"Export success!"});
+    const QByteArray file = readFile(path);
+    QCOMPARE(file.size(), 474);
+    QCOMPARE(file, bench.user().mid(3 * 474, 474));
+    QCOMPARE(storedPresetDir(), m_dir->path() + "/");
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));  // the image is exported, the device not asked
+
+    // The next dialog starts in that folder.
+    e->ui.m_btnImportConfig->click();  // cancelled
+    QCOMPARE(boxes.dialogDirectories.size(), 2);
+    QCOMPARE(boxes.dialogDirectories[1], m_dir->path());
+}
+
+void TestOrvikCommands::exportFailureIsNoSuccess()
+{
+    if (!QFile::exists("/dev/full"))
+        QSKIP("needs /dev/full");
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    BoxCloser boxes;  // answers Yes to replacing the existing file
+    boxes.fileName = "/dev/full";
+
+    e->ui.m_btnExportConfig->click();
+
+    QVERIFY(!boxes.texts.contains("Export success!"));
+    QVERIFY(!boxes.texts.isEmpty());
+    QVERIFY2(boxes.texts.last().contains("'full'") && boxes.texts.last().contains("474"),
+             qPrintable(boxes.texts.last()));
+}
+
+void TestOrvikCommands::cancelledDialogsDoNothing()
+{
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    const QByteArray image = bench.imageUser();
+    BoxCloser boxes;  // no file name: every file dialog is cancelled
+
+    e->ui.m_btnExportConfig->click();
+    e->ui.m_btnImportConfig->click();
+
+    QVERIFY(boxes.texts.isEmpty());
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), image);
+    QVERIFY(!QFile::exists(appFile("AppConfig.ini")));
+}
+
+void TestOrvikCommands::importWritesWholePreset()
+{
+    OrvikBench bench(globOnPreset3(), userWithOwnPreset3());
+    OrvikDlg* e = bench.open();
+    QByteArray preset = pattern(474, 3);
+    preset[0] = 10;  // keybed channel 11
+    const QString path = m_dir->filePath("in.zeph");
+    writeFile(path, preset);
+    const QByteArray user = bench.user();
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(boxes.texts, QStringList{"Import success!"});
+    const std::vector<Req> writes = bench.writes();
+    QVERIFY(!writes.empty());
+    QCOMPARE(writes[0].address, 3u * 474);
+    QCOMPARE(writes[0].data, preset);
+    // The redraw writes back only what the widgets clamp; the rest is the file.
+    QCOMPARE(bench.user().left(3 * 474), user.left(3 * 474));
+    QCOMPARE(bench.user().mid(4 * 474), user.mid(4 * 474));
+    QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), 10);
+    QCOMPARE(storedPresetDir(), m_dir->path() + "/");
+
+    // The next poll finds the device as the editor left it.
+    bench.sim.clearRequests();
+    const QByteArray now = bench.imageUser();
+    bench.poll();
+    QCOMPARE(bench.writes().size(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), now);
+}
+
+void TestOrvikCommands::importRefusesWrongSize_data()
+{
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("short") << 100;
+    QTest::newRow("long") << 475;
+    QTest::newRow("empty") << 0;
+}
+
+void TestOrvikCommands::importRefusesWrongSize()
+{
+    QFETCH(int, size);
+
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    const QString path = m_dir->filePath(QString("size%1.zeph").arg(size));
+    writeFile(path, pattern(size, 1));
+    const QByteArray image = bench.imageUser();
+    const int channel = e->ui.m_cbKeybedChan->currentIndex();
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].contains(QFileInfo(path).fileName()) && boxes.texts[0].contains("474"),
+             qPrintable(boxes.texts[0]));
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), image);
+    QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), channel);
+}
+
+void TestOrvikCommands::importFailedWriteIsNoSuccess()
+{
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    const QString path = m_dir->filePath("refused.zeph");
+    writeFile(path, pattern(474, 5));
+    bench.sim.addFault(Fault::AckStatus1, Kind::Write);
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(boxes.texts, QStringList{"Write data failed !"});
+}
+
+void TestOrvikCommands::factoryRestoreWritesUserBlock()
+{
+    OrvikBench bench(globOnPreset3(), userWithOwnPreset3());
+    OrvikDlg* e = bench.open();
+    const QByteArray glob = bench.glob();
+    BoxCloser boxes;
+
+    e->ui.m_btnResetFactory->click();
+
+    QCOMPARE(boxes.titles.first(), QString("Revert Config Tip"));
+    QCOMPARE(boxes.texts, (QStringList{"Continue to Config to factory setting ?",
+                                       "The configuration has been restored to factory Settings but has not been "
+                                       "persisted. Click Save Config to persist"}));
+    const std::vector<Req> writes = bench.writes();
+    // The whole block in four writes, then the redraw writes back to preset 4
+    // what changed on its widgets.
+    QVERIFY(writes.size() >= 4);
+    QCOMPARE(writes[0].address, 0u);
+    QCOMPARE(writes[0].data.size(), 1024);
+    QCOMPARE(writes[3].address, 3072u);
+    QCOMPARE(writes[3].data.size(), 720);
+    QCOMPARE(writes[0].data + writes[1].data + writes[2].data + writes[3].data, orvikFactoryImage());
+    for (std::size_t i = 4; i < writes.size(); ++i)
+        QVERIFY(writes[i].address >= 3 * 474 && writes[i].address < 4 * 474 && writes[i].data.size() == 1);
+    QCOMPARE(bench.user(), orvikFactoryImage());
+    QCOMPARE(bench.glob(), glob);
+    QCOMPARE(bench.imageUser(), orvikFactoryImage());
+    QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), 0);
+    QCOMPARE(e->ui.m_cbPreset->currentIndex(), 3);
+    // Restored, not persisted.
+    QCOMPARE(bench.sim.persistedMemory(USER), userWithOwnPreset3());
+}
+
+void TestOrvikCommands::factoryRestoreAnsweredNo()
+{
+    OrvikBench bench(globOnPreset3(), userWithOwnPreset3());
+    OrvikDlg* e = bench.open();
+    QFile::remove(factoryPath());  // not even looked at
+    BoxCloser boxes(QMessageBox::No);
+
+    e->ui.m_btnResetFactory->click();
+
+    QCOMPARE(boxes.texts, QStringList{"Continue to Config to factory setting ?"});
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), userWithOwnPreset3());
+}
+
+void TestOrvikCommands::factoryFileRefused_data()
+{
+    QTest::addColumn<int>("size");  // -1: no file
+    QTest::addColumn<QString>("message");
+
+    const QString sizeMessage = "File 'VANT.bin' has %1 bytes, but exactly 3792 bytes are expected. Nothing was changed.";
+    QTest::newRow("missing") << -1 << "Open file 'VANT.bin' failed, it may be occupied by other process";
+    QTest::newRow("short") << 3791 << sizeMessage.arg(3791);
+    QTest::newRow("long") << 4000 << sizeMessage.arg(4000);
+}
+
+void TestOrvikCommands::factoryFileRefused()
+{
+    QFETCH(int, size);
+    QFETCH(QString, message);
+
+    QFile::remove(factoryPath());
+    if (size >= 0)
+        writeFile(factoryPath(), pattern(size, 9));
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    const QByteArray image = bench.imageUser();
+    const int note = e->m_listKeyPod[0].sbNote->value();
+    BoxCloser boxes;
+
+    e->ui.m_btnResetFactory->click();
+
+    QCOMPARE(boxes.texts, (QStringList{"Continue to Config to factory setting ?", message}));
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), image);
+    QCOMPARE(e->m_listKeyPod[0].sbNote->value(), note);
+}
+
+void TestOrvikCommands::pollLeavesImageAloneDuringRestore()
+{
+    // Preset 3's first bytes lie in the second of the four blocks: a poll
+    // after the first block would read the device's old ones.
+    OrvikBench bench(globOnPreset3(), userWithOwnPreset3());
+    OrvikDlg* e = bench.open();
+
+    // Poll ticks whenever events run between two blocks of the restore.
+    int ticksBetweenBlocks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        int blocks = 0;
+        for (const Req& w : bench.writes())
+            blocks += w.data.size() >= 720 ? 1 : 0;
+        if (blocks >= 1 && blocks < 4)
+        {
+            ++ticksBetweenBlocks;
+            bench.poll();
+        }
+    });
+    ticker.start();
+    BoxCloser boxes;
+
+    e->ui.m_btnResetFactory->click();
+    ticker.stop();
+
+    QVERIFY(ticksBetweenBlocks >= 3);
+    QCOMPARE(bench.user(), orvikFactoryImage());
+    QCOMPARE(bench.imageUser(), orvikFactoryImage());
+    QCOMPARE(bench.reads().size(), std::size_t(0));
+
+    bench.poll();  // and afterwards the poll runs again
+    QCOMPARE(bench.reads().size(), std::size_t(2));
+}
+
+void TestOrvikCommands::padColourDialogWritesThreeBytes()
+{
+    OrvikBench bench;  // preset index 1 current
+    OrvikDlg* e = bench.open();
+    const QByteArray user = bench.user();
+
+    e->m_listPod[4].btnColor->click();
+    QColorDialog* dialog = e->m_pColorDialog;
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QCOMPARE(dialog->currentColor(), QColor(0, 200, 60));  // pad 5 of factory preset 2
+    QCOMPARE(bench.user(), user);
+
+    dialog->setCurrentColor(QColor(255, 0, 0));
+
+    QByteArray expected = user;
+    expected.replace(474 + 341 + 32, 3, hex("FF 00 00"));
+    QCOMPARE(bench.user(), expected);
+    QCOMPARE(bench.writes().back().address, 847u);
+    QCOMPARE(bench.writes().back().data, hex("FF 00 00"));
+    QCOMPARE(e->m_listPod[4].btnColor->styleSheet(), QString("QPushButton{background-color:rgb(255,0,0)}"));
+
+    const unsigned char green[3] = {0, 255, 0};
+    const unsigned char other[3] = {1, 2, 3};
+    QCOMPARE(e->colorToEnum(green), 2);
+    QCOMPARE(e->colorToEnum(other), 3);
+    dialog->close();
+}
+
+QTEST_MAIN(TestOrvikCommands)
+#include "tst_orvik_commands.moc"
