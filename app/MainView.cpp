@@ -153,8 +153,9 @@ void MainView::updateView()
         auto* card = new ImageTextWidget(entry.strPic, entry.strName, ui.w_deviceList);
         connect(card, &ImageTextWidget::connectClick, this, [this, k] {
             // Connecting runs the editor modally, and a rescan during that run
-            // rebuilds the cards: start it from the event loop, not from
-            // inside the card's own click.
+            // deletes and rebuilds the cards: start it from the event loop,
+            // not inside this card's own click. A click queued while an editor
+            // is being built or runs is dropped.
             const DeviceInfo info = m_listDevice.value(k);
             QTimer::singleShot(0, this, [this, info] {
                 if (m_curDevice.strName.isEmpty())

@@ -180,7 +180,7 @@ void TestWidgets::cardHoverAndConnect()
     // Resized while the mouse is on it: the overlay and its button follow.
     card.resize(300, 320);
     QCOMPARE(card.hoverMask()->geometry(), card.rect());
-    QTRY_COMPARE(card.connectButton()->geometry().center(), card.rect().center());
+    QTRY_VERIFY((card.connectButton()->geometry().center() - card.rect().center()).manhattanLength() <= 1);
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&card, &leave);

@@ -9,8 +9,8 @@
 #include "VirtualMidiService.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QTabWidget>
 
 #include <cstring>
@@ -18,6 +18,10 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The application style sheet, as the program sets it at start-up.
+    QFile qss(":/Resources/Qss/main.qss");
+    if (qss.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(qss.readAll()));
     if (argc != 2)
     {
         qWarning("usage: orvik-screenshots FOLDER");
@@ -48,23 +52,6 @@ int main(int argc, char** argv)
 
         OrvikDlg editor(&conn, nullptr, Qt::WindowFlags());
         editor.show();
-        qDebug() << "sheet" << editor.styleSheet().size();
-        {
-            QApplication::processEvents();
-            QImage im = editor.grab().toImage();
-            qDebug() << "bg" << im.pixelColor(5, 415) << im.pixelColor(200, 165);
-            QString s = editor.styleSheet();
-            int cut = s.indexOf("/* Velmora");
-            editor.setStyleSheet(s.mid(cut));
-            QApplication::processEvents();
-            im = editor.grab().toImage();
-            qDebug() << "qss only" << im.pixelColor(5, 415) << im.pixelColor(200, 165);
-            editor.setStyleSheet(s.left(cut));
-            QApplication::processEvents();
-            im = editor.grab().toImage();
-            qDebug() << "form only" << im.pixelColor(5, 415) << im.pixelColor(200, 165);
-            editor.setStyleSheet(s);
-        }
         auto shoot = [&](const QString& name) {
             QApplication::processEvents();
             editor.grab().save(folder.filePath(name + ".png"));
