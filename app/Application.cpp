@@ -24,6 +24,14 @@ int runApplication(int& argc, char** argv, const std::function<void()>& afterSho
         app.setStyleSheet(styleSheet);
 
     const QString key = "XfuitclTauhvzoxoizUlw";
+    {
+        // A killed instance leaves its segment behind; attaching and detaching
+        // removes it once nobody else holds it, while a running instance keeps it.
+        QSharedMemory stale;
+        stale.setKey(key);
+        if (stale.attach(QSharedMemory::ReadOnly))
+            stale.detach();
+    }
     QSharedMemory sharedMemory;
     sharedMemory.setKey(key);
     if (sharedMemory.attach(QSharedMemory::ReadWrite)) {

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-packages=(build-essential cmake pkg-config qtbase5-dev qtbase5-dev-tools librtmidi-dev
+packages=(build-essential cmake pkg-config qtbase5-dev qtbase5-dev-tools librtmidi-dev libjack-jackd2-dev
           jackd2 fonts-roboto)
 missing=()
 for p in "${packages[@]}"; do
@@ -21,10 +21,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# A JACK server on the dummy driver for the test over real MIDI ports.
+# A JACK server on the dummy driver for the test over real MIDI ports. A period
+# of 256 frames: at 64 the dummy driver misses cycles under load and JACK drops
+# the MIDI events of a missed cycle.
 jack_pid=""
 if ! JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; then
-    jackd --no-realtime -d dummy -p 64 >"$root/jackd.log" 2>&1 &
+    jackd --no-realtime -d dummy -p 256 >"$root/jackd.log" 2>&1 &
     jack_pid=$!
     for _ in $(seq 1 50); do JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 fi

@@ -2,32 +2,14 @@
 
 #include "EditorIo.h"
 #include "EditorTimers.h"
+#include "FormStyle.h"
 #include "SysText.h"
 #include "Ulbo.h"
 
-#include <QFile>
-#include <QTextBlockFormat>
-#include <QTextCursor>
+#include <QTextCharFormat>
 #include <QTimerEvent>
 
 #include <cstring>
-
-namespace
-{
-const unsigned char s_arrPalette[30] = {
-    255, 110, 255, 0, 0, 255, 0, 255, 0, 255, 150, 100, 0, 255, 255,
-    0, 200, 60, 255, 100, 0, 55, 255, 100, 255, 255, 0, 255, 0, 0,
-};
-
-// The application style sheet, which the form repeats after its own rules.
-QString applicationStyleSheet()
-{
-    QFile qss(":/Resources/Qss/main.qss");
-    if (!qss.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(qss.readAll());
-}
-}
 
 OrvikDlg::OrvikDlg(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
     : BaseProductView(conn, parent, f)
@@ -57,10 +39,11 @@ OrvikDlg::OrvikDlg(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
     std::memset(m_usr, 0, sizeof(m_usr));
     std::memset(m_pollGlob, 0, sizeof(m_pollGlob));
     std::memset(m_pollUsr, 0, sizeof(m_pollUsr));
-    std::memcpy(m_palette, s_arrPalette, sizeof(m_palette));
+    static_assert(sizeof(m_palette) == sizeof(s_arrOrvikPalette), "ten RGB triples");
+    std::memcpy(m_palette, s_arrOrvikPalette, sizeof(m_palette));
 
     ui.setupUi(this);
-    setStyleSheet(styleSheet() + "\n" + applicationStyleSheet());
+    appendApplicationStyleSheet(this);
     setFixedSize(size());
 
     initRange();

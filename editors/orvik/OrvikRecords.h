@@ -31,6 +31,12 @@ constexpr unsigned ORVIK_PRESET_SIZE = 474;
 constexpr unsigned ORVIK_USER_SIZE = ORVIK_PRESET_COUNT * ORVIK_PRESET_SIZE;  // the whole FLASH_USER image
 constexpr unsigned ORVIK_GLOBAL_SIZE = 20;
 
+// The ten pad colours of the editor's palette, red, green, blue.
+constexpr unsigned char s_arrOrvikPalette[10][3] = {
+    {255, 110, 255}, {0, 0, 255}, {0, 255, 0}, {255, 150, 100}, {0, 255, 255},
+    {0, 200, 60}, {255, 100, 0}, {55, 255, 100}, {255, 255, 0}, {255, 0, 0},
+};
+
 static_assert(sizeof(t_user_config) == ORVIK_PRESET_SIZE, "t_user_config layout");
 static_assert(sizeof(t_glob) == ORVIK_GLOBAL_SIZE, "t_glob layout");
 static_assert(offsetof(t_user_config, keybed) == 0 && offsetof(t_user_config, keys) == 5

@@ -82,7 +82,7 @@ int readsSince(const SimController& controller, std::size_t from)
 
 } // namespace
 
-class TestMainView_ : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -108,19 +108,19 @@ private slots:
     void shippedEditorsByName();
 };
 
-void TestMainView_::initTestCase()
+void TestMainWindow::initTestCase()
 {
     testService();
 }
 
-void TestMainView_::cleanup()
+void TestMainWindow::cleanup()
 {
     testService().virtualService().clearFailures();
     QVERIFY(testService().virtualService().sourceNames().empty());
     QVERIFY(testService().virtualService().destinationNames().empty());
 }
 
-void TestMainView_::noPortNoScan()
+void TestMainWindow::noPortNoScan()
 {
     const int before = testService().guiInputClients();
     TestMainView w;
@@ -150,7 +150,7 @@ void TestMainView_::noPortNoScan()
     QVERIFY(label->isVisible());
 }
 
-void TestMainView_::unpairedAndSilentPortsListNothing()
+void TestMainWindow::unpairedAndSilentPortsListNothing()
 {
     BarePort silent("Synth", BarePort::Both);
     BarePort source("Keys", BarePort::Source);
@@ -166,7 +166,7 @@ void TestMainView_::unpairedAndSilentPortsListNothing()
     QCOMPARE(destination.received(), 0);
 }
 
-void TestMainView_::controllersListedInPortOrder()
+void TestMainWindow::controllersListedInPortOrder()
 {
     Controller v2 = plugged(SimModel::Orvik, "ORVIKV2_1", "Keys A");
     Controller mini = plugged(SimModel::OrvikMini, "Pellin_3", "Mini B");
@@ -199,7 +199,7 @@ void TestMainView_::controllersListedInPortOrder()
     QCOMPARE(w.cardCount(), 2);
 }
 
-void TestMainView_::secondOutputOfOneNameProbedAfterFirst()
+void TestMainWindow::secondOutputOfOneNameProbedAfterFirst()
 {
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Twin");
     BarePort later("Twin", BarePort::Destination); // output 1, same name as the input
@@ -214,7 +214,7 @@ void TestMainView_::secondOutputOfOneNameProbedAfterFirst()
     QVERIFY(requestsAtLater >= 1); // output 0 had been asked already
 }
 
-void TestMainView_::identicalControllersEachListedOnce()
+void TestMainWindow::identicalControllersEachListedOnce()
 {
     Controller first = plugged(SimModel::Orvik, "ORVIK_1", "Same");
     Controller second = plugged(SimModel::Orvik, "ORVIK_1", "Same");
@@ -230,7 +230,7 @@ void TestMainView_::identicalControllersEachListedOnce()
     QCOMPARE(portsOf(w.deviceList()), (QList<QPair<int, int>>{{0, 0}, {1, 1}}));
 }
 
-void TestMainView_::foreignModelEndsItsInputAndCloses()
+void TestMainWindow::foreignModelEndsItsInputAndCloses()
 {
     Controller foreign = plugged(SimModel::TarsaMixer, "TARSA_1", "Mix");
     BarePort later("Mix", BarePort::Destination);
@@ -247,7 +247,7 @@ void TestMainView_::foreignModelEndsItsInputAndCloses()
     QVERIFY(!connectionListensTo(*mini));
 }
 
-void TestMainView_::nameWithoutUnderscore_data()
+void TestMainWindow::nameWithoutUnderscore_data()
 {
     QTest::addColumn<bool>("pellinFirst");
     QTest::addColumn<QStringList>("names");
@@ -257,7 +257,7 @@ void TestMainView_::nameWithoutUnderscore_data()
     QTest::newRow("after a Pellin") << true << QStringList({"Pellin", "ORVIK"});
 }
 
-void TestMainView_::nameWithoutUnderscore()
+void TestMainWindow::nameWithoutUnderscore()
 {
     QFETCH(bool, pellinFirst);
     QFETCH(QStringList, names);
@@ -271,7 +271,7 @@ void TestMainView_::nameWithoutUnderscore()
     QCOMPARE(namesOf(w.deviceList()), names);
 }
 
-void TestMainView_::rtMidiErrorMidScanShowsTextAndKeepsFound()
+void TestMainWindow::rtMidiErrorMidScanShowsTextAndKeepsFound()
 {
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "P0");
     Controller mini = plugged(SimModel::OrvikMini, "Pellin_1", "P1");
@@ -292,7 +292,7 @@ void TestMainView_::rtMidiErrorMidScanShowsTextAndKeepsFound()
     QCOMPARE(w.card(0)->textLabel()->text(), QString("ORVIK"));
 }
 
-void TestMainView_::connectFailureShowsHint()
+void TestMainWindow::connectFailureShowsHint()
 {
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
     TestMainView w;
@@ -315,7 +315,7 @@ void TestMainView_::connectFailureShowsHint()
     QCOMPARE(w.requested, QStringList({"ORVIK"}));
 }
 
-void TestMainView_::supervisionFollowsTheEditedDevice()
+void TestMainWindow::supervisionFollowsTheEditedDevice()
 {
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
     Controller mini = plugged(SimModel::OrvikMini, "Pellin_1", "Mini");
@@ -390,7 +390,7 @@ void TestMainView_::supervisionFollowsTheEditedDevice()
     QVERIFY(editor->m_pMaskWidget->isHidden());
 }
 
-void TestMainView_::failedReopenCountsAsMissing()
+void TestMainWindow::failedReopenCountsAsMissing()
 {
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
     TestMainView w;
@@ -417,7 +417,7 @@ void TestMainView_::failedReopenCountsAsMissing()
     QVERIFY(ran);
 }
 
-void TestMainView_::cardsRebuiltDuringEditorRun()
+void TestMainWindow::cardsRebuiltDuringEditorRun()
 {
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
     TestMainView w;
@@ -456,7 +456,7 @@ void TestMainView_::cardsRebuiltDuringEditorRun()
     QCOMPARE(w.requested, QStringList({"ORVIK", "Pellin"}));
 }
 
-void TestMainView_::shippedEditorsByName_data()
+void TestMainWindow::shippedEditorsByName_data()
 {
     QTest::addColumn<QString>("deviceName");
     QTest::addColumn<int>("model");
@@ -467,7 +467,7 @@ void TestMainView_::shippedEditorsByName_data()
     QTest::newRow("Pellin") << "Pellin_1" << int(SimModel::OrvikMini) << "OrvikMiniDlg";
 }
 
-void TestMainView_::shippedEditorsByName()
+void TestMainWindow::shippedEditorsByName()
 {
     QFETCH(QString, deviceName);
     QFETCH(int, model);
@@ -499,5 +499,5 @@ void TestMainView_::shippedEditorsByName()
     QVERIFY(!w.currentView()->m_bConnected);
 }
 
-QTEST_MAIN(TestMainView_)
+QTEST_MAIN(TestMainWindow)
 #include "tst_mainview.moc"

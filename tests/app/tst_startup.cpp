@@ -104,7 +104,7 @@ class TestStartup : public QObject
 
 private slots:
     void initTestCase();
-    void segmentOfCrashedInstanceCostsOneStart();
+    void segmentOfKilledInstanceDoesNotBlock();
     void runningInstanceIsLeftAlone();
     void closingAnEditorKeepsTheProgram();
 };
@@ -121,7 +121,7 @@ void TestStartup::initTestCase()
         QSKIP("a running instance of the program holds the single-instance key");
 }
 
-void TestStartup::segmentOfCrashedInstanceCostsOneStart()
+void TestStartup::segmentOfKilledInstanceDoesNotBlock()
 {
     // A child makes the segment and dies without detaching.
     const pid_t child = fork();
@@ -134,16 +134,7 @@ void TestStartup::segmentOfCrashedInstanceCostsOneStart()
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-    s_boxes.clear();
-    QCOMPARE(run([] { qApp->exit(98); }), 0);
-    QCOMPARE(s_boxes.size(), 1);
-    QCOMPARE(s_boxes.at(0).title, QString("Error"));
-    QCOMPARE(s_boxes.at(0).text, QString("Another instance of the application is already running."));
-    QVERIFY(s_boxes.at(0).styled);
-    QVERIFY(s_boxes.at(0).withIcon);
-    QVERIFY(!s_boxes.at(0).anyMainView);
-
-    // That start released the segment on its way out: the next one runs.
+    // The next start runs as if nothing had been left behind.
     s_boxes.clear();
     const NormalStart start = startAndClose();
     QCOMPARE(start.result, 0);
@@ -163,7 +154,11 @@ void TestStartup::runningInstanceIsLeftAlone()
     s_boxes.clear();
     QCOMPARE(run([] { qApp->exit(98); }), 0);
     QCOMPARE(s_boxes.size(), 1);
+    QCOMPARE(s_boxes.at(0).title, QString("Error"));
     QCOMPARE(s_boxes.at(0).text, QString("Another instance of the application is already running."));
+    QVERIFY(s_boxes.at(0).styled);
+    QVERIFY(s_boxes.at(0).withIcon);
+    QVERIFY(!s_boxes.at(0).anyMainView);
     QVERIFY(running.isAttached());
     QSharedMemory other;
     other.setKey(kKey);

@@ -56,7 +56,7 @@ void TestJack::initTestCase()
 {
     if (!jackServerRunning()) {
         if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("No JACK server is running (start one with: jackd --no-realtime -d dummy -p 64)");
+            QFAIL("No JACK server is running (start one with: jackd --no-realtime -d dummy -p 256)");
         QSKIP("No JACK server is running");
     }
     m_service = std::make_unique<RtMidiService>(RtMidi::UNIX_JACK);
@@ -91,8 +91,16 @@ void TestJack::nameReadWriteAndSave()
     }
     QVERIFY2(in >= 0 && out >= 0, "the controller's JACK ports did not appear");
 
+    // JACK makes a new connection live only at the start of a later process
+    // cycle, so a request sent at once can be lost; a real device is connected
+    // long before it is asked. Allow the first open a few retries.
     auto conn = std::make_unique<CUSBConnect>();
-    QVERIFY(conn->open(unsigned(out) << 16 | unsigned(in), true));
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        conn->close();
+        opened = conn->open(unsigned(out) << 16 | unsigned(in), true);
+    }
+    QVERIFY(opened);
     QCOMPARE(conn->m_strDeviceName, QString("ORVIK"));
     QCOMPARE(conn->m_nDeviceNumber, 1);
 

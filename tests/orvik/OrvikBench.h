@@ -4,13 +4,11 @@
 // to it and (on demand) its editor. Tests act on the editor's widgets and
 // judge by the simulated device's memory and the requests it received.
 
-#include "CUSBConnect.h"
+#include "DeviceBench.h"
 #include "FactoryImages.h"
 #include "ModalCatcher.h"
 #include "OrvikDlg.h"
 #include "OrvikRecords.h"
-#include "SimController.h"
-#include "VirtualMidiService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,7 +33,7 @@ using Fault = SimController::Fault;
 constexpr int GLOBAL = SimController::RegionGlobal;
 constexpr int USER = SimController::RegionUser;
 
-// A global block as a device would hold it, preset 2 ("2" shown) current and
+// A global block as a device would hold it, preset index 1 (shown "2") current and
 // the reserved bytes set so that a write of them shows.
 inline t_glob deviceGlob()
 {
@@ -69,49 +67,22 @@ inline QByteArray deviceUser()
     return orvikFactoryImage();
 }
 
-template <typename T>
-QByteArray bytesOf(const T& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(&record), sizeof(T));
-}
-
 inline QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-// Makes the virtual service current for as long as it lives.
-struct ServiceInstall
+struct OrvikBench : DeviceBench
 {
-    explicit ServiceInstall(MidiService* s) { MidiService::setCurrent(s); }
-    ~ServiceInstall() { MidiService::setCurrent(nullptr); }
-};
-
-struct OrvikBench
-{
-    VirtualMidiService service;
-    ServiceInstall install{&service};
-    SimController sim{service, SimModel::Orvik, "ORVIK_1"};
-    CUSBConnect conn;
     std::unique_ptr<OrvikDlg> editor;
     std::vector<Req> construction;  // what the editor's constructor asked of the device
 
     explicit OrvikBench(const t_glob& glob = deviceGlob(), const QByteArray& usr = deviceUser())
+        : DeviceBench(SimModel::Orvik, "ORVIK_1", bytesOf(glob), usr)
     {
-        sim.setMemory(GLOBAL, bytesOf(glob));
-        sim.setMemory(USER, usr);
-        if (!sim.plug())
-            qFatal("simulated controller did not plug in");
-        if (!conn.open(0, true))
-            qFatal("connection to the simulated controller failed");
-        sim.clearRequests();
     }
 
-    ~OrvikBench()
-    {
-        editor.reset();
-        conn.close();
-    }
+    ~OrvikBench() { editor.reset(); }
 
     OrvikDlg* open()
     {
@@ -128,19 +99,6 @@ struct OrvikBench
         QCoreApplication::sendEvent(editor.get(), &tick);
     }
 
-    std::vector<Req> requests(Kind kind) const
-    {
-        std::vector<Req> out;
-        for (const Req& r : sim.requests())
-            if (r.kind == kind)
-                out.push_back(r);
-        return out;
-    }
-    std::vector<Req> writes() const { return requests(Kind::Write); }
-    std::vector<Req> reads() const { return requests(Kind::Read); }
-
-    QByteArray glob() const { return sim.memory(GLOBAL); }
-    QByteArray user() const { return sim.memory(USER); }
     void setUserBytes(unsigned address, const QByteArray& bytes) { sim.setMemory(USER, bytes, address); }
     void setGlobBytes(unsigned address, const QByteArray& bytes) { sim.setMemory(GLOBAL, bytes, address); }
 

@@ -8,8 +8,8 @@
 // - knob k sends CC 102 + k (the undefined controllers 102 to 117) on
 //   channel 1 at normal speed over 0 to 127;
 // - pad k plays note 36 + k (the General MIDI drum map from the bass drum)
-//   on channel 10 with velocity 0 to 127; its light takes the ten-colour
-//   palette from colour k + p, so each preset p shows its own colours;
+//   on channel 10 with velocity 0 to 127; its light is colour k + p of the
+//   editor's ten-colour palette, so each preset p shows its own colours;
 // - pitch bend and modulation on channel 1, modulation CC 1 over 0 to 127;
 // - the pedal a sustain switch: channel 1, CC 64, up 0, down 127.
 
@@ -20,11 +20,6 @@
 
 namespace
 {
-const unsigned char s_arrPadColors[10][3] = {
-    {255, 110, 255}, {0, 0, 255}, {0, 255, 0}, {255, 150, 100}, {0, 255, 255},
-    {0, 200, 60}, {255, 100, 0}, {55, 255, 100}, {255, 255, 0}, {255, 0, 0},
-};
-
 t_user_config orvikFactoryPreset(int p)
 {
     t_user_config c;
@@ -50,7 +45,7 @@ t_user_config orvikFactoryPreset(int p)
 
     for (int k = 0; k < 16; ++k)
     {
-        const unsigned char* rgb = s_arrPadColors[(k + p) % 10];
+        const unsigned char* rgb = s_arrOrvikPalette[(k + p) % 10];
         c.pads[k] = {0, 9, static_cast<uint8_t>(36 + k), 0, 127, rgb[0], rgb[1], rgb[2]};
     }
 
