@@ -88,15 +88,16 @@ void OrvikDlg::restoreFactory()
     m_bRestoring = true;
     unsigned char* image = reinterpret_cast<unsigned char*>(m_usr);
     const bool read = EditorIo::readFactoryFile(s_strFactoryFile, image, ORVIK_USER_SIZE);
-    if (read)
-        sendDataToDevice(FLASH_USER, 0, image, ORVIK_USER_SIZE);
+    const bool written = read && sendDataToDevice(FLASH_USER, 0, image, ORVIK_USER_SIZE);
     m_bRestoring = false;
     if (!read)
         return;
 
     // The global block, the preset byte included, is left as it is.
     changeUserConfig(currentPreset());
-    EditorIo::reportFactoryRestored();
+    // After "Write data failed !" the device was not restored: no success text.
+    if (written)
+        EditorIo::reportFactoryRestored();
 }
 
 // --- pad colour ---

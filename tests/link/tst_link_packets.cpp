@@ -56,6 +56,8 @@ private slots:
     void acknowledgementChecksumIsNotChecked();
     void deviceRequests_data();
     void deviceRequests();
+    void zeroLengthFieldIsRejected_data();
+    void zeroLengthFieldIsRejected();
 };
 
 void TestPackets::makers_data()
@@ -378,6 +380,74 @@ void TestPackets::deviceRequests()
     }
     QCOMPARE(boxes.count, box.isEmpty() ? 0 : 1);
     QCOMPARE(boxes.text, box);
+}
+
+// A length field of 0 must not pass a reply off as one with an empty payload,
+// whose checksum would then go unchecked.
+void TestPackets::zeroLengthFieldIsRejected_data()
+{
+    QTest::addColumn<QString>("parser");
+    QTest::addColumn<QByteArray>("packet");
+    QTest::newRow("name reply") << "name"
+                                << SimController::makePacket(0x11, QByteArray("ORVIK_1").leftJustified(27, '\0'));
+    QTest::newRow("read reply") << "read"
+                                << SimController::makePacket(0x23, hexBytes("04 00 00 00 00 14 00 00") + patternBytes(20, 1));
+    QTest::newRow("checksum reply") << "checksum"
+                                    << SimController::makePacket(0x24, hexBytes("04 00 00 00 00 14 00 00 00 34 12"));
+    QTest::newRow("device request") << "request"
+                                    << SimController::makePacket(0x30, hexBytes("05 10 00 00 00 20 00 00"));
+}
+
+void TestPackets::zeroLengthFieldIsRejected()
+{
+    QFETCH(QString, parser);
+    QFETCH(QByteArray, packet);
+
+    SimLink link;
+    QVERIFY(link.open());
+    MessageBoxRecord boxes;
+    ModalCatcher catcher(recordAndAccept(boxes));
+
+    unsigned char data[34];
+    EFlashType type = FLASH_GLOBAL;
+    unsigned addr = 0, len = 0, sum = 0, got = 0;
+    auto reset = [&]() {
+        std::memset(data, 0xEE, sizeof data);
+        type = FLASH_GLOBAL;
+        addr = 1;
+        len = 2;
+        sum = 3;
+        got = 4;
+    };
+    auto outputs = [&]() {
+        return bytesOf(data, sizeof data)
+               + QString::asprintf(" %d %u %u %u %u", int(type), addr, len, sum, got).toLatin1();
+    };
+    auto parse = [&]() {
+        if (parser == "name")
+            return link.conn->get_query_responds(QUERY_DEVICE_INFO, data, 34, got, 200, true);
+        if (parser == "read")
+            return link.conn->get_upload_responds(data, 20, type, addr, len, 200);
+        if (parser == "checksum")
+            return link.conn->get_flash_checksum_responds(type, addr, len, sum, 200);
+        return link.conn->getLRequest(type, addr, len);
+    };
+
+    // As built, the packet is accepted.
+    reset();
+    QVERIFY(link.device.sendPacket(packet));
+    link.settle();
+    QVERIFY(parse());
+
+    QByteArray zeroed = packet;
+    zeroed[3] = zeroed[4] = zeroed[5] = '\0';
+    reset();
+    const QByteArray before = outputs();
+    QVERIFY(link.device.sendPacket(zeroed));
+    link.settle();
+    QVERIFY(!parse());
+    QCOMPARE(outputs(), before);
+    QCOMPARE(boxes.count, 0);
 }
 
 QTEST_MAIN(TestPackets)

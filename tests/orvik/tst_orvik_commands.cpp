@@ -91,6 +91,7 @@ private slots:
     void importFailedWriteIsNoSuccess();
     void factoryRestoreWritesUserBlock();
     void factoryRestoreAnsweredNo();
+    void factoryRestoreFailedWriteIsNoSuccess();
     void factoryFileRefused_data();
     void factoryFileRefused();
     void pollLeavesImageAloneDuringRestore();
@@ -332,6 +333,18 @@ void TestOrvikCommands::factoryRestoreAnsweredNo()
     QCOMPARE(boxes.texts, QStringList{"Continue to Config to factory setting ?"});
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
     QCOMPARE(bench.imageUser(), userWithOwnPreset3());
+}
+
+void TestOrvikCommands::factoryRestoreFailedWriteIsNoSuccess()
+{
+    OrvikBench bench(globOnPreset3(), userWithOwnPreset3());
+    OrvikDlg* e = bench.open();
+    bench.sim.addFault(Fault::AckStatus1, Kind::Write);
+    BoxCloser boxes;
+
+    e->ui.m_btnResetFactory->click();
+
+    QCOMPARE(boxes.texts, (QStringList{"Continue to Config to factory setting ?", "Write data failed !"}));
 }
 
 void TestOrvikCommands::factoryFileRefused_data()
