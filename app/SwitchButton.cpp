@@ -20,24 +20,20 @@ void SwitchButton::setToggle(bool checked)
 
 void SwitchButton::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton)
-        e->accept();
-    else
-        QWidget::mousePressEvent(e);
+    // Only the release acts; no press, of any button, goes on to the parent.
+    e->accept();
 }
 
 void SwitchButton::mouseReleaseEvent(QMouseEvent* e)
 {
     // The release belongs to the switch that got the press, wherever the
     // pointer is now, so its position is not tested.
-    if (e->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(e);
+    e->accept();
+    if (e->button() != Qt::LeftButton)
         return;
-    }
     m_bChecked = !m_bChecked;
     update();
     emit toggled(m_bChecked);
-    e->accept();
 }
 
 void SwitchButton::paintEvent(QPaintEvent*)

@@ -58,7 +58,6 @@ void OrvikDlg::exportConfig()
 
 void OrvikDlg::importConfig()
 {
-    const int p = currentPreset();
     const QString dir = Ulbo::readConfig(s_strPresetDirKey);
     const QString name = QFileDialog::getOpenFileName(this, "Open config", dir, s_strPresetFilter);
     if (name.isEmpty())
@@ -68,6 +67,10 @@ void OrvikDlg::importConfig()
         return;
     Ulbo::writeConfig(s_strPresetDirKey, Ulbo::get_folder_from_path(name));
 
+    // Taken after the dialog: a poll while it was open may have followed the
+    // device to another preset, and the redraw below writes back to the preset
+    // the selector shows.
+    const int p = currentPreset();
     unsigned char* preset = reinterpret_cast<unsigned char*>(&m_usr[p]);
     if (!EditorIo::readExactFile(file, preset, ORVIK_PRESET_SIZE))
         return;
@@ -123,6 +126,10 @@ void OrvikDlg::podData6Click()
 
 void OrvikDlg::colorChanged(QColor color)
 {
+    // The dialog is a window of its own: it stays open when the editor's modal
+    // run ends or its device goes missing, and the editor must not write then.
+    if (!m_bConnected)
+        return;
     // A change that arrives while this colour is still being written is dropped.
     const bool blocked = m_pColorDialog->blockSignals(true);
     const int p = currentPreset();

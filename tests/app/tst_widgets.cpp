@@ -34,6 +34,21 @@ protected:
     }
 };
 
+// Counts the mouse presses and releases a widget gets.
+class MouseCounter : public QObject
+{
+public:
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)
+            ++events;
+        return false;
+    }
+};
+
 QImage renderSwitch(bool on)
 {
     SwitchButton sw;
@@ -114,13 +129,18 @@ void TestWidgets::switchSetToggleIsSilent()
 
 void TestWidgets::switchIgnoresOtherButtons()
 {
-    SwitchButton sw;
-    sw.resize(60, 30);
-    QSignalSpy spy(&sw, &SwitchButton::toggled);
-    QTest::mouseClick(&sw, Qt::RightButton);
-    QTest::mouseClick(&sw, Qt::MiddleButton);
+    QWidget parent;
+    auto* sw = new SwitchButton(&parent);
+    sw->setGeometry(10, 10, 60, 30);
+    MouseCounter counter;
+    parent.installEventFilter(&counter);
+    QSignalSpy spy(sw, &SwitchButton::toggled);
+    QTest::mouseClick(sw, Qt::RightButton);
+    QTest::mouseClick(sw, Qt::MiddleButton);
     QCOMPARE(spy.count(), 0);
-    QVERIFY(!sw.isToggled());
+    QVERIFY(!sw->isToggled());
+    // Nothing happens at all: the clicks do not go on to the parent either.
+    QCOMPARE(counter.events, 0);
 }
 
 void TestWidgets::switchPainting_data()

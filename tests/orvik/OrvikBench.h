@@ -160,6 +160,7 @@ public:
     QString fileName;  // chosen in the next file dialog; empty cancels it
     QStringList dialogDirectories;  // where each file dialog started
     std::function<void(QMessageBox*)> onBox;  // runs before a box is answered
+    std::function<void()> onFileDialog;       // runs while a file dialog is open
 
 private:
     void handle(QWidget* modal)
@@ -187,6 +188,8 @@ private:
             // Answered from a fresh event: accepting may open a question box
             // (replace the file?) whose own loop this handler must not block.
             m_pendingDialog = dialog;
+            if (onFileDialog)
+                onFileDialog();
             QTimer::singleShot(0, dialog, [dialog, chosen] {
                 if (chosen.isEmpty())
                 {

@@ -89,6 +89,7 @@ private slots:
     void importRefusesWrongSize_data();
     void importRefusesWrongSize();
     void importFailedWriteIsNoSuccess();
+    void importFollowsPresetSwitchDuringDialog();
     void factoryRestoreWritesUserBlock();
     void factoryRestoreAnsweredNo();
     void factoryRestoreFailedWriteIsNoSuccess();
@@ -288,6 +289,35 @@ void TestOrvikCommands::importFailedWriteIsNoSuccess()
     QCOMPARE(boxes.texts, QStringList{"Write data failed !"});
 }
 
+void TestOrvikCommands::importFollowsPresetSwitchDuringDialog()
+{
+    OrvikBench bench(globOnPreset3(), userWithOwnPreset3());
+    OrvikDlg* e = bench.open();
+    QByteArray preset = deviceUser().mid(0, 474);
+    preset[0] = 10;  // keybed channel 11
+    const QString path = m_dir->filePath("switch.zeph");
+    writeFile(path, preset);
+    const QByteArray user = bench.user();
+    BoxCloser boxes;
+    boxes.fileName = path;
+    // While the dialog is open the device goes to preset index 5 and a poll follows it.
+    boxes.onFileDialog = [&] {
+        bench.setGlobBytes(0, hex("05"));
+        bench.poll();
+    };
+
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(boxes.texts, QStringList{"Import success!"});
+    QCOMPARE(e->ui.m_cbPreset->currentIndex(), 5);
+    // The file went into the preset shown when it was chosen; no other preset changed.
+    QCOMPARE(bench.user().mid(5 * 474, 474), preset);
+    QCOMPARE(bench.user().left(5 * 474), user.left(5 * 474));
+    QCOMPARE(bench.user().mid(6 * 474), user.mid(6 * 474));
+    QCOMPARE(bench.imageUser(), bench.user());
+    QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), 10);
+}
+
 void TestOrvikCommands::factoryRestoreWritesUserBlock()
 {
     OrvikBench bench(globOnPreset3(), userWithOwnPreset3());
@@ -443,6 +473,16 @@ void TestOrvikCommands::padColourDialogWritesThreeBytes()
     const unsigned char other[3] = {1, 2, 3};
     QCOMPARE(e->colorToEnum(green), 2);
     QCOMPARE(e->colorToEnum(other), 3);
+
+    // The dialog is a window of its own and stays open when the editor's modal
+    // run ends (or its device goes missing); the editor then writes nothing.
+    e->close();
+    QVERIFY(dialog->isVisible());
+    e->m_bConnected = false;
+    bench.sim.clearRequests();
+    dialog->setCurrentColor(QColor(0, 0, 255));
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), expected);
     dialog->close();
 }
 
