@@ -20,11 +20,7 @@ QString hexByte(unsigned char b)
 
 void showLine(QPlainTextEdit* view, const QString& name, const QString& text, const QString& color)
 {
-    QTextCharFormat format;
-    format.setForeground(QBrush(QColor(color)));
-    format.setFontPointSize(8);
-    view->mergeCurrentCharFormat(format);
-    view->appendPlainText(QStringLiteral("%1 - %2").arg(name, text));
+    appendMidiCodeLine(view, QStringLiteral("%1 - %2").arg(name, text), QColor(color));
     view->moveCursor(QTextCursor::End);
 }
 
@@ -91,3 +87,12 @@ void showSysEx(CUSBConnect* conn, QPlainTextEdit* view)
 }
 
 } // namespace Ulbo
+
+void appendMidiCodeLine(QPlainTextEdit* view, const QString& text, const QColor& color)
+{
+    QTextCharFormat format;
+    format.setForeground(QBrush(color));
+    format.setFontPointSize(8);
+    view->mergeCurrentCharFormat(format);
+    view->appendPlainText(text);
+}

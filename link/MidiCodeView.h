@@ -1,7 +1,12 @@
 #pragma once
 
 class CUSBConnect;
+class QColor;
 class QPlainTextEdit;
+class QString;
+
+// Appends text to a Midi Code View as a new line in colour, 8 pt.
+void appendMidiCodeLine(QPlainTextEdit* view, const QString& text, const QColor& color);
 
 namespace Ulbo
 {

@@ -3,10 +3,10 @@
 #include "EditorIo.h"
 #include "EditorTimers.h"
 #include "FormStyle.h"
+#include "MidiCodeView.h"
 #include "SysText.h"
 #include "Ulbo.h"
 
-#include <QTextCharFormat>
 #include <QTimerEvent>
 
 #include <cstring>
@@ -346,11 +346,7 @@ void OrvikDlg::ConnectStateChange()
 
 void OrvikDlg::InsertText(QString text, QColor color)
 {
-    QTextCharFormat format;
-    format.setForeground(QBrush(color));
-    format.setFontPointSize(8);
-    ui.m_midiCodeView->mergeCurrentCharFormat(format);
-    ui.m_midiCodeView->appendPlainText(text);
+    appendMidiCodeLine(ui.m_midiCodeView, text, color);
 }
 
 QString OrvikDlg::midiCodeToQString(t_sys s)

@@ -4,11 +4,11 @@
 #include "EditorIo.h"
 #include "EditorTimers.h"
 #include "FormStyle.h"
+#include "MidiCodeView.h"
 #include "SysText.h"
 #include "Ulbo.h"
 
 #include <QEvent>
-#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QtDebug>
 
@@ -459,11 +459,7 @@ void OrvikMiniDlg::qStringToMidiCode(QString text, t_sys* target)
 
 void OrvikMiniDlg::InsertText(QString text, QColor color)
 {
-    QTextCharFormat format;
-    format.setForeground(QBrush(color));
-    format.setFontPointSize(8);
-    ui.m_midiCodeView->mergeCurrentCharFormat(format);
-    ui.m_midiCodeView->appendPlainText(text);
+    appendMidiCodeLine(ui.m_midiCodeView, text, color);
 }
 
 void OrvikMiniDlg::updateMpsText()
