@@ -1,8 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "CUSBConnect.h"
 
-class CUSBConnect;
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
 class MaskWidget;
 
 // Base of every editor window. The main window supervises an editor through
@@ -19,6 +23,25 @@ public:
     // Called by the main window after m_bConnected changed; an editor re-reads
     // the device when the flag is set. Does nothing here.
     virtual void ConnectStateChange();
+
+    // --- device writes, save and preset files of the second-generation
+    // keyboard editor; results are shown with Ulbo::AlertMsg ---
+
+    // Writes len bytes at addr; a failure shows "Failed to send data!" once.
+    bool WriteFlash(EFlashType type, unsigned addr, const unsigned char* data, unsigned len);
+    // Asks the device to persist the region and reports the result.
+    void SaveAllConfig(EFlashType type);
+    // Writes len bytes of data to a file the user chooses.
+    void ExportConfig(const QString& filter, const char* data, int len);
+    // Reads a file of exactly len bytes the user chooses into data, then runs
+    // onLoaded; its result selects the message. A file of another size changes
+    // nothing.
+    void ImportConfig(const QString& filter, char* data, int len, std::function<bool()> onLoaded);
+    // After the user confirms question: reads bin/<name>.bin beside the program,
+    // which must hold exactly length bytes, into image and runs onRestored;
+    // its result selects between success and the failure message.
+    void ResetFactory(QString name, char* image, int length, std::function<bool()> onRestored, QString question,
+                      QString success);
 
     CUSBConnect* m_pUsbConnect; // shared connection, not owned
     bool m_bConnected;          // the device is present and may be talked to

@@ -1,5 +1,7 @@
 #include "SimController.h"
 
+#include "CountedRules.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -435,28 +437,13 @@ SimController::Request SimController::parse(const QByteArray& message) const
 SimController::Fault SimController::takeFault(RequestKind kind, unsigned* value)
 {
     Fault fault = Fault::None;
-    for (auto it = m_faults.begin(); it != m_faults.end();) {
-        if (it->on != RequestKind::Any && it->on != kind) {
-            ++it;
-            continue;
-        }
-        if (it->skip > 0) {
-            --it->skip;
-            ++it;
-            continue;
-        }
-        if (fault == Fault::None) {
-            fault = it->fault;
-            *value = it->value;
-            if (it->times == 1) {
-                it = m_faults.erase(it);
-                continue;
-            }
-            if (it->times > 1)
-                --it->times;
-        }
-        ++it;
-    }
+    takeDueRules(
+        m_faults, [kind](const FaultRule& rule) { return rule.on == RequestKind::Any || rule.on == kind; },
+        [&](const FaultRule& rule) {
+            fault = rule.fault;
+            *value = rule.value;
+            return fault != Fault::None;  // a None rule is used up but settles nothing
+        });
     return fault;
 }
 

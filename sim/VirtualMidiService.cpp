@@ -1,15 +1,112 @@
 #include "VirtualMidiService.h"
 
+#include "CountedRules.h"
+
 #include <algorithm>
 #include <chrono>
 
 // The clients' state lives in these objects but is guarded by the service's
 // mutex, since the dispatcher reads it while routing.
 
-class VirtualMidiInput : public MidiInput
+// What input and output clients share: they list the ports of one kind, open
+// one of them or offer a virtual port of the other kind, and close. Closing
+// and the client's own life stay with each class, as only an input has to wait
+// for deliveries in progress.
+template <typename Interface>
+class VirtualMidiClient : public Interface
 {
 public:
-    explicit VirtualMidiInput(VirtualMidiService& service) : m_service(service)
+    unsigned int getPortCount() override
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_mutex);
+        m_service.checkFailureLocked(VirtualMidiService::Call::PortCount);
+        return static_cast<unsigned>(m_service.listLocked(m_listed, this).size());
+    }
+
+    std::string getPortName(unsigned int port) override
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_mutex);
+        m_service.checkFailureLocked(VirtualMidiService::Call::PortName);
+        const auto ports = m_service.listLocked(m_listed, this);
+        // RtMidi only warns about a bad index and returns an empty name.
+        return port < ports.size() ? ports[port]->name : std::string();
+    }
+
+    void openPort(unsigned int port, const std::string&) override
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_mutex);
+        m_service.checkFailureLocked(VirtualMidiService::Call::OpenPort);
+        if (m_open)
+            return;  // RtMidi warns and keeps the open port
+        const auto ports = m_service.listLocked(m_listed, this);
+        if (ports.empty())
+            throw RtMidiError(m_errorPrefix + m_noPortsText, RtMidiError::NO_DEVICES_FOUND);
+        if (port >= ports.size())
+            throw RtMidiError(m_errorPrefix + "the 'portNumber' argument (" + std::to_string(port)
+                                  + ") is invalid.",
+                              RtMidiError::INVALID_PARAMETER);
+        m_openedId = ports[port]->id;
+        m_open = true;
+    }
+
+    void openVirtualPort(const std::string& portName) override
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_mutex);
+        m_service.checkFailureLocked(VirtualMidiService::Call::OpenPort);
+        if (m_open)
+            return;
+        m_virtualId = m_service.addPortLocked(portName, m_offered, this);
+        m_open = true;
+    }
+
+    bool isPortOpen() const override
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_mutex);
+        return m_open;
+    }
+
+protected:
+    using Kind = VirtualMidiService::PortKind;
+
+    // `listed`: the kind of port the client opens; its own virtual port is of
+    // the other kind. `errorPrefix` and `noPortsText` make openPort's errors.
+    VirtualMidiClient(VirtualMidiService& service, Kind listed, const char* errorPrefix,
+                      const char* noPortsText)
+        : m_service(service)
+        , m_listed(listed)
+        , m_offered(listed == Kind::Source ? Kind::Destination : Kind::Source)
+        , m_errorPrefix(errorPrefix)
+        , m_noPortsText(noPortsText)
+    {
+    }
+
+    void closeLocked()
+    {
+        if (m_virtualId)
+            m_service.removePortLocked(m_virtualId);
+        m_virtualId = 0;
+        m_openedId = 0;
+        m_open = false;
+    }
+
+    VirtualMidiService& m_service;
+    bool m_open = false;
+    std::uint64_t m_openedId = 0;   // the other client's port opened with openPort
+    std::uint64_t m_virtualId = 0;  // own port from openVirtualPort
+
+private:
+    const Kind m_listed;
+    const Kind m_offered;
+    const std::string m_errorPrefix;
+    const char* const m_noPortsText;
+};
+
+class VirtualMidiInput : public VirtualMidiClient<MidiInput>
+{
+public:
+    explicit VirtualMidiInput(VirtualMidiService& service)
+        : VirtualMidiClient(service, Kind::Source, "VirtualMidiInput::openPort: ",
+                            "no MIDI input sources found!")
     {
         std::lock_guard<std::mutex> lock(m_service.m_mutex);
         m_service.m_inputs.push_back(this);
@@ -24,61 +121,11 @@ public:
         m_service.waitForDeliveryLocked(lock);
     }
 
-    unsigned int getPortCount() override
-    {
-        std::lock_guard<std::mutex> lock(m_service.m_mutex);
-        m_service.checkFailureLocked(VirtualMidiService::Call::PortCount);
-        return static_cast<unsigned>(m_service.listLocked(Kind::Source, this).size());
-    }
-
-    std::string getPortName(unsigned int port) override
-    {
-        std::lock_guard<std::mutex> lock(m_service.m_mutex);
-        m_service.checkFailureLocked(VirtualMidiService::Call::PortName);
-        const auto ports = m_service.listLocked(Kind::Source, this);
-        // RtMidi only warns about a bad index and returns an empty name.
-        return port < ports.size() ? ports[port]->name : std::string();
-    }
-
-    void openPort(unsigned int port, const std::string&) override
-    {
-        std::lock_guard<std::mutex> lock(m_service.m_mutex);
-        m_service.checkFailureLocked(VirtualMidiService::Call::OpenPort);
-        if (m_open)
-            return;  // RtMidi warns and keeps the open port
-        const auto ports = m_service.listLocked(Kind::Source, this);
-        if (ports.empty())
-            throw RtMidiError("VirtualMidiInput::openPort: no MIDI input sources found!",
-                              RtMidiError::NO_DEVICES_FOUND);
-        if (port >= ports.size())
-            throw RtMidiError("VirtualMidiInput::openPort: the 'portNumber' argument ("
-                                  + std::to_string(port) + ") is invalid.",
-                              RtMidiError::INVALID_PARAMETER);
-        m_sourceId = ports[port]->id;
-        m_open = true;
-    }
-
-    void openVirtualPort(const std::string& portName) override
-    {
-        std::lock_guard<std::mutex> lock(m_service.m_mutex);
-        m_service.checkFailureLocked(VirtualMidiService::Call::OpenPort);
-        if (m_open)
-            return;
-        m_virtualId = m_service.addPortLocked(portName, Kind::Destination, this);
-        m_open = true;
-    }
-
     void closePort() override
     {
         std::unique_lock<std::mutex> lock(m_service.m_mutex);
         closeLocked();
         m_service.waitForDeliveryLocked(lock);
-    }
-
-    bool isPortOpen() const override
-    {
-        std::lock_guard<std::mutex> lock(m_service.m_mutex);
-        return m_open;
     }
 
     void setCallback(Callback callback, void* userData) override
@@ -108,16 +155,6 @@ public:
 
 private:
     friend class VirtualMidiService;
-    using Kind = VirtualMidiService::PortKind;
-
-    void closeLocked()
-    {
-        if (m_virtualId)
-            m_service.removePortLocked(m_virtualId);
-        m_virtualId = 0;
-        m_sourceId = 0;
-        m_open = false;
-    }
 
     bool ignoresLocked(unsigned char status) const
     {
@@ -130,10 +167,6 @@ private:
         return false;
     }
 
-    VirtualMidiService& m_service;
-    bool m_open = false;
-    std::uint64_t m_sourceId = 0;   // source opened with openPort
-    std::uint64_t m_virtualId = 0;  // own destination from openVirtualPort
     Callback m_callback = nullptr;
     void* m_userData = nullptr;
     bool m_ignoreSysex = true;  // RtMidiIn's defaults
@@ -143,10 +176,14 @@ private:
     std::chrono::steady_clock::time_point m_lastReceived;
 };
 
-class VirtualMidiOutput : public MidiOutput
+class VirtualMidiOutput : public VirtualMidiClient<MidiOutput>
 {
 public:
-    explicit VirtualMidiOutput(VirtualMidiService& service) : m_service(service) {}
+    explicit VirtualMidiOutput(VirtualMidiService& service)
+        : VirtualMidiClient(service, Kind::Destination, "VirtualMidiOutput::openPort: ",
+                            "no MIDI output destinations found!")
+    {
+    }
 
     ~VirtualMidiOutput() override
     {
@@ -154,59 +191,10 @@ public:
         closeLocked();
     }
 
-    unsigned int getPortCount() override
-    {
-        std::lock_guard<std::mutex> lock(m_service.m_mutex);
-        m_service.checkFailureLocked(VirtualMidiService::Call::PortCount);
-        return static_cast<unsigned>(m_service.listLocked(Kind::Destination, this).size());
-    }
-
-    std::string getPortName(unsigned int port) override
-    {
-        std::lock_guard<std::mutex> lock(m_service.m_mutex);
-        m_service.checkFailureLocked(VirtualMidiService::Call::PortName);
-        const auto ports = m_service.listLocked(Kind::Destination, this);
-        return port < ports.size() ? ports[port]->name : std::string();
-    }
-
-    void openPort(unsigned int port, const std::string&) override
-    {
-        std::lock_guard<std::mutex> lock(m_service.m_mutex);
-        m_service.checkFailureLocked(VirtualMidiService::Call::OpenPort);
-        if (m_open)
-            return;
-        const auto ports = m_service.listLocked(Kind::Destination, this);
-        if (ports.empty())
-            throw RtMidiError("VirtualMidiOutput::openPort: no MIDI output destinations found!",
-                              RtMidiError::NO_DEVICES_FOUND);
-        if (port >= ports.size())
-            throw RtMidiError("VirtualMidiOutput::openPort: the 'portNumber' argument ("
-                                  + std::to_string(port) + ") is invalid.",
-                              RtMidiError::INVALID_PARAMETER);
-        m_destinationId = ports[port]->id;
-        m_open = true;
-    }
-
-    void openVirtualPort(const std::string& portName) override
-    {
-        std::lock_guard<std::mutex> lock(m_service.m_mutex);
-        m_service.checkFailureLocked(VirtualMidiService::Call::OpenPort);
-        if (m_open)
-            return;
-        m_virtualId = m_service.addPortLocked(portName, Kind::Source, this);
-        m_open = true;
-    }
-
     void closePort() override
     {
         std::lock_guard<std::mutex> lock(m_service.m_mutex);
         closeLocked();
-    }
-
-    bool isPortOpen() const override
-    {
-        std::lock_guard<std::mutex> lock(m_service.m_mutex);
-        return m_open;
     }
 
     void sendMessage(const unsigned char* message, size_t size) override
@@ -218,29 +206,12 @@ public:
             std::lock_guard<std::mutex> lock(m_service.m_mutex);
             if (!m_open)
                 return;
-            envelope.destinationId = m_destinationId;
+            envelope.destinationId = m_openedId;
             envelope.sourceId = m_virtualId;
         }
         envelope.bytes.assign(message, message + size);
         m_service.enqueue(std::move(envelope));
     }
-
-private:
-    using Kind = VirtualMidiService::PortKind;
-
-    void closeLocked()
-    {
-        if (m_virtualId)
-            m_service.removePortLocked(m_virtualId);
-        m_virtualId = 0;
-        m_destinationId = 0;
-        m_open = false;
-    }
-
-    VirtualMidiService& m_service;
-    bool m_open = false;
-    std::uint64_t m_destinationId = 0;  // destination opened with openPort
-    std::uint64_t m_virtualId = 0;      // own source from openVirtualPort
 };
 
 VirtualMidiService::VirtualMidiService()
@@ -262,19 +233,13 @@ VirtualMidiService::~VirtualMidiService()
 
 std::unique_ptr<MidiInput> VirtualMidiService::createInput(const std::string&, unsigned int)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        checkFailureLocked(Call::CreateClient);
-    }
+    checkFailure(Call::CreateClient);
     return std::make_unique<VirtualMidiInput>(*this);
 }
 
 std::unique_ptr<MidiOutput> VirtualMidiService::createOutput(const std::string&)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        checkFailureLocked(Call::CreateClient);
-    }
+    checkFailure(Call::CreateClient);
     return std::make_unique<VirtualMidiOutput>(*this);
 }
 
@@ -292,18 +257,19 @@ void VirtualMidiService::clearFailures()
 
 std::vector<std::string> VirtualMidiService::sourceNames() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<std::string> names;
-    for (const Port* port : listLocked(PortKind::Source, nullptr))
-        names.push_back(port->name);
-    return names;
+    return portNames(PortKind::Source);
 }
 
 std::vector<std::string> VirtualMidiService::destinationNames() const
 {
+    return portNames(PortKind::Destination);
+}
+
+std::vector<std::string> VirtualMidiService::portNames(PortKind kind) const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<std::string> names;
-    for (const Port* port : listLocked(PortKind::Destination, nullptr))
+    for (const Port* port : listLocked(kind, nullptr))
         names.push_back(port->name);
     return names;
 }
@@ -321,32 +287,23 @@ std::uint64_t VirtualMidiService::deliveredCount() const
     return m_delivered;
 }
 
+void VirtualMidiService::checkFailure(Call call)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    checkFailureLocked(call);
+}
+
 void VirtualMidiService::checkFailureLocked(Call call)
 {
     bool fail = false;
-    std::string message;
-    for (auto it = m_failures.begin(); it != m_failures.end();) {
-        if (it->call != call) {
-            ++it;
-            continue;
-        }
-        if (it->skip > 0) {
-            --it->skip;
-            ++it;
-            continue;
-        }
-        if (!fail) {
+    std::string message;  // a copy: the rule goes when used up
+    takeDueRules(
+        m_failures, [call](const Failure& failure) { return failure.call == call; },
+        [&](const Failure& failure) {
             fail = true;
-            message = it->message;
-            if (it->times == 1) {
-                it = m_failures.erase(it);
-                continue;
-            }
-            if (it->times > 1)
-                --it->times;
-        }
-        ++it;
-    }
+            message = failure.message;
+            return true;
+        });
     if (fail)
         throw RtMidiError(message, RtMidiError::DRIVER_ERROR);
 }
@@ -424,7 +381,7 @@ void VirtualMidiService::dispatchLoop()
         for (VirtualMidiInput* input : m_inputs) {
             const bool addressed =
                 (envelope.destinationId && input->m_virtualId == envelope.destinationId)
-                || (envelope.sourceId && input->m_sourceId == envelope.sourceId
+                || (envelope.sourceId && input->m_openedId == envelope.sourceId
                     && portExists(envelope.sourceId));
             if (!addressed || !input->m_open || !input->m_callback
                 || input->ignoresLocked(envelope.bytes.front()))

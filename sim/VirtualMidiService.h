@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+template <typename Interface>
+class VirtualMidiClient;
 class VirtualMidiInput;
 class VirtualMidiOutput;
 
@@ -70,6 +72,8 @@ public:
     std::thread::id dispatcherThreadId() const { return m_dispatcher.get_id(); }
 
 private:
+    template <typename Interface>
+    friend class VirtualMidiClient;
     friend class VirtualMidiInput;
     friend class VirtualMidiOutput;
 
@@ -97,6 +101,9 @@ private:
         std::uint64_t sourceId;       // set when the sender owns a virtual source
         std::vector<unsigned char> bytes;
     };
+
+    void checkFailure(Call call);
+    std::vector<std::string> portNames(PortKind kind) const;
 
     // All below are called with m_mutex held.
     void checkFailureLocked(Call call);

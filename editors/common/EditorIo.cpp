@@ -15,9 +15,9 @@ bool EditorIo::write(CUSBConnect* conn, EFlashType type, unsigned address,
     return false;
 }
 
-bool EditorIo::saveConfig(CUSBConnect* conn)
+bool EditorIo::saveConfig(CUSBConnect* conn, unsigned address)
 {
-    const bool ok = conn->flash_save_0(FLASH_USER, 0);
+    const bool ok = conn->flash_save_0(FLASH_USER, address);
     Ulbo::AfxMessageBox(ok ? tr("Save Config Succeed!") : tr("Write data failed !"));
     return ok;
 }

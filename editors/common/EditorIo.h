@@ -19,8 +19,9 @@ public:
     static bool write(CUSBConnect* conn, EFlashType type, unsigned address,
                       const unsigned char* data, unsigned length);
 
-    // Asks the device to persist FLASH_USER and reports the result.
-    static bool saveConfig(CUSBConnect* conn);
+    // Asks the device to persist FLASH_USER (address: the mixer's current
+    // preset, 0 for the keyboards) and reports the result.
+    static bool saveConfig(CUSBConnect* conn, unsigned address = 0);
 
     // The factory-restore question ("Revert Config Tip"); true for Yes.
     static bool askFactoryRestore();

@@ -61,6 +61,8 @@ int FieldTable::decode(FieldCodec codec, const unsigned char* bytes)
         return bytes[0] | (bytes[1] << 8);
     case FieldCodec::Low7:
         return bytes[0] & 0x7F;
+    case FieldCodec::Bit7:
+        return (bytes[0] >> 7) & 1;
     }
     return 0;
 }
@@ -85,6 +87,9 @@ void FieldTable::encode(FieldCodec codec, int value, unsigned char* bytes)
         break;
     case FieldCodec::Low7:
         bytes[0] = static_cast<unsigned char>((bytes[0] & 0x80) | (value & 0x7F));
+        break;
+    case FieldCodec::Bit7:
+        bytes[0] = static_cast<unsigned char>((bytes[0] & 0x7F) | (value != 0 ? 0x80 : 0));
         break;
     }
 }

@@ -15,7 +15,8 @@ enum class FieldCodec
     OffOrIndex,  // a list whose item 0 is "OFF": 0xFF <-> item 0, byte n <-> item n + 1
     Switch,      // 1 on, 0 off; any non-zero byte shows on
     Word16,      // 16-bit little-endian number
-    Low7         // bits 0..6 of the byte; bit 7 is kept as it is
+    Low7,        // bits 0..6 of the byte; bit 7 is kept as it is
+    Bit7         // bit 7 of the byte as a switch; bits 0..6 are kept as they are
 };
 
 // Where the bytes of one stored field go on the device.

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QPushButton;
 
 // Editor of the mixer controller: the current-preset byte and eleven presets

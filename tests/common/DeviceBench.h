@@ -9,6 +9,8 @@
 #include "VirtualMidiService.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QtCore/qtestsupport_core.h>  // QTest::qWait, without needing QtTest
 
 #include <string>
 #include <vector>
@@ -71,4 +73,20 @@ struct DeviceBench
 
     QByteArray glob() const { return sim.memory(SimController::RegionGlobal); }
     QByteArray user() const { return sim.memory(SimController::RegionUser); }
+
+    // Waits until the device has received `count` reads in all, and a little
+    // longer for the editor's redraw after the last; false when the time is up.
+    bool waitForReads(std::size_t count, int timeoutMs = 2500)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (reads().size() < count)
+        {
+            if (t.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(10);
+        }
+        QTest::qWait(20);
+        return true;
+    }
 };

@@ -2,11 +2,9 @@
 // simulated device and saves one picture per tab, for looking at the form.
 // Not a test; run it under QT_QPA_PLATFORM=offscreen.
 
-#include "CUSBConnect.h"
+#include "DeviceBench.h"
 #include "FactoryImages.h"
 #include "OrvikDlg.h"
-#include "SimController.h"
-#include "VirtualMidiService.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,10 +28,7 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
 
-    VirtualMidiService service;
-    MidiService::setCurrent(&service);
     {
-        SimController sim(service, SimModel::Orvik, "ORVIK_1");
         t_glob glob;
         std::memset(&glob, 0, sizeof(glob));
         glob.pitchStep = 2;
@@ -43,12 +38,8 @@ int main(int argc, char** argv)
         glob.swing = 50;
         glob.tempo = 120;
         glob.latch = 1;
-        sim.setMemory(SimController::RegionGlobal,
-                      QByteArray(reinterpret_cast<const char*>(&glob), sizeof(glob)));
-        sim.setMemory(SimController::RegionUser, orvikFactoryImage());
-        CUSBConnect conn;
-        if (!sim.plug() || !conn.open(0, true))
-            return 1;
+        DeviceBench bench(SimModel::Orvik, "ORVIK_1", bytesOf(glob), orvikFactoryImage());
+        CUSBConnect& conn = bench.conn;
 
         OrvikDlg editor(&conn, nullptr, Qt::WindowFlags());
         editor.show();
@@ -70,6 +61,5 @@ int main(int argc, char** argv)
         editor.m_bConnected = false;
         conn.close();
     }
-    MidiService::setCurrent(nullptr);
     return 0;
 }

@@ -2,6 +2,7 @@
 // preset export and import, factory restore and the pad colour dialog.
 // Runs from a folder of its own: the settings file and bin/VANT.bin lie there.
 
+#include "CommandFiles.h"
 #include "OrvikBench.h"
 
 #include <QColorDialog>
@@ -15,35 +16,9 @@
 
 namespace
 {
-QString appFile(const QString& name)
-{
-    return QCoreApplication::applicationDirPath() + "/" + name;
-}
-
 QString factoryPath()
 {
     return appFile("bin/VANT.bin");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray pattern(int n, int seed)
-{
-    QByteArray bytes(n, '\0');
-    for (int i = 0; i < n; ++i)
-        bytes[i] = char((i * 7 + seed) & 0x7F);
-    return bytes;
 }
 
 QString storedPresetDir()

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "BoxCloser.h"
 #include "DeviceBench.h"
-#include "ModalCatcher.h"
 #include "OrvikMiniDlg.h"
 #include "OrvikMiniRecords.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QtTest>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,45 +92,4 @@ struct MiniBench : DeviceBench
 
     // Waits until the editor's next poll has made both its reads.
     bool waitForPoll(int timeoutMs = 2500) { return waitForReads(reads().size() + 2, timeoutMs); }
-
-    bool waitForReads(std::size_t count, int timeoutMs = 2500)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (reads().size() < count)
-        {
-            if (t.elapsed() > timeoutMs)
-                return false;
-            QTest::qWait(20);
-        }
-        QTest::qWait(20); // the redraw after the last read
-        return true;
-    }
-};
-
-// Closes modal boxes as they come and records their texts. Question boxes
-// get `answer`; "Message" boxes are accepted.
-struct BoxCloser
-{
-    explicit BoxCloser(QMessageBox::StandardButton answer = QMessageBox::Yes)
-        : catcher([this, answer](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-            {
-                modal->close();
-                return;
-            }
-            texts << box->text();
-            if (QAbstractButton* b = box->button(answer))
-                b->click();
-            else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->close();
-        })
-    {
-    }
-
-    QStringList texts;
-    ModalCatcher catcher;
 };

@@ -5,6 +5,8 @@ const std::vector<FactoryFile>& factoryFiles()
     static const std::vector<FactoryFile> files = {
         {"VANT.bin", &orvikFactoryImage},
         {"PESK.bin", &orvikMiniFactoryImage},
+        {"VANT2.bin", &orvikIIFactoryImage},
+        {"RULO.bin", &tarsaMixerFactoryImage},
     };
     return files;
 }

@@ -17,6 +17,13 @@ QByteArray orvikFactoryImage();
 // user block.
 QByteArray orvikMiniFactoryImage();
 
+// bin/VANT2.bin: the second-generation keyboard's user block, eight 392-byte
+// presets.
+QByteArray orvikIIFactoryImage();
+
+// bin/RULO.bin: the mixer's user block, eleven 3141-byte presets.
+QByteArray tarsaMixerFactoryImage();
+
 // One factory-settings file and the function that makes its content.
 struct FactoryFile
 {

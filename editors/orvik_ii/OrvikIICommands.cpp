@@ -1,0 +1,79 @@
+// The "Presets" buttons of OrvikII and the pad colour. The file, question and
+// result dialogs are the editor base's; this editor supplies the region, the
+// bytes, the completions and the texts.
+
+#include "OrvikII.h"
+
+#include "Ulbo.h"
+
+namespace
+{
+const char* const s_strPresetFilter = "ZEPHII File(*.zephII)";
+const char* const s_strFactoryName = "VANT2";
+}
+
+void OrvikII::savePresets()
+{
+    // This device persists everything on a save of its global region.
+    SaveAllConfig(FLASH_GLOBAL);
+}
+
+void OrvikII::exportPreset()
+{
+    ExportConfig(s_strPresetFilter, reinterpret_cast<const char*>(&m_usr[currentPreset()]), ORVIK_II_PRESET_SIZE);
+}
+
+void OrvikII::importPreset()
+{
+    // The preset is taken once: the file goes into the preset that was current
+    // when the button was pressed and is written to that preset's address,
+    // even if a poll during the file dialog followed the device elsewhere.
+    const int p = currentPreset();
+    unsigned char* preset = reinterpret_cast<unsigned char*>(&m_usr[p]);
+    ImportConfig(s_strPresetFilter, reinterpret_cast<char*>(preset), ORVIK_II_PRESET_SIZE, [this, p, preset] {
+        const bool ok = WriteFlash(FLASH_USER, ORVIK_II_PRESET_SIZE * p, preset, ORVIK_II_PRESET_SIZE);
+        if (ok)
+            presetChange();
+        return ok;
+    });
+}
+
+void OrvikII::restoreFactory()
+{
+    unsigned char* image = reinterpret_cast<unsigned char*>(m_usr);
+    ResetFactory(
+        s_strFactoryName, reinterpret_cast<char*>(image), ORVIK_II_USER_SIZE,
+        [this, image] {
+            // The write goes out in blocks with events in between; the poll must
+            // not copy the device's old bytes into m_usr before the last one.
+            m_bRestoring = true;
+            const bool ok = WriteFlash(FLASH_USER, 0, image, ORVIK_II_USER_SIZE);
+            m_bRestoring = false;
+            if (ok)
+                presetChange();
+            return ok;
+        },
+        "Revert to factory Settings?", "Successful recovery. Click [Save All Config] to make it persistent");
+}
+
+void OrvikII::padColorClick()
+{
+    const int n = m_nPadIndex;
+    const t_pod& pad = m_usr[currentPreset()].pad[n];
+    Ulbo::AlertColorSelect(pad.red, pad.green, pad.blue, [this, n](unsigned char r, unsigned char g, unsigned char b) {
+        // A device gone missing while the dialog is open is not written to.
+        if (!m_bConnected)
+            return;
+        const bool blocked = ui.btn_pad6->blockSignals(true);
+        const int p = currentPreset();
+        t_pod& target = m_usr[p].pad[n];
+        target.red = r;
+        target.green = g;
+        target.blue = b;
+        ui.btn_pad6->setStyleSheet(QString("background-color:rgb(%1,%2,%3)").arg(r).arg(g).arg(b));
+        const unsigned address = ORVIK_II_PRESET_SIZE * p + offsetof(t_user_config_ii, pad) + sizeof(t_pod) * n
+                                 + offsetof(t_pod, red);
+        WriteFlash(FLASH_USER, address, &target.red, 3);
+        ui.btn_pad6->blockSignals(blocked);
+    });
+}

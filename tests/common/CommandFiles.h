@@ -1,0 +1,37 @@
+#pragma once
+
+// Files of an editor's command tests, which run from a folder of their own:
+// the settings file and bin/ lie beside the test program.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+#include <QtTest>
+
+inline QString appFile(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + "/" + name;
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// n bytes of 7-bit data that differ from file to file by seed.
+inline QByteArray pattern(int n, int seed)
+{
+    QByteArray bytes(n, '\0');
+    for (int i = 0; i < n; ++i)
+        bytes[i] = char((i * 7 + seed) & 0x7F);
+    return bytes;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// A simulated controller with the connection open and, on demand, the editor
+// of type Editor on it. Tests act on the editor's widgets and judge by the
+// device's memory and the requests it received.
+
+#include "DeviceBench.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QTimerEvent>
+
+#include <memory>
+#include <vector>
+
+// Bytes from hex digits; spaces are for reading only.
+inline QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+template <typename Editor>
+struct EditorBench : DeviceBench
+{
+    std::unique_ptr<Editor> editor;  // goes before the connection closes
+    std::vector<Req> construction;   // what the editor's constructor asked of the device
+
+    using DeviceBench::DeviceBench;
+
+    // Makes the editor; the log keeps only what comes after its constructor.
+    Editor* open()
+    {
+        editor = std::make_unique<Editor>(&conn, nullptr, Qt::WindowFlags());
+        construction = sim.requests();
+        sim.clearRequests();
+        return editor.get();
+    }
+
+    // One tick of the editor's poll timer, delivered at once.
+    void poll()
+    {
+        QTimerEvent tick(editor->m_nPollTimerId);
+        QCoreApplication::sendEvent(editor.get(), &tick);
+    }
+
+    void setUserBytes(unsigned address, const QByteArray& bytes)
+    {
+        sim.setMemory(SimController::RegionUser, bytes, address);
+    }
+    void setGlobBytes(unsigned address, const QByteArray& bytes)
+    {
+        sim.setMemory(SimController::RegionGlobal, bytes, address);
+    }
+
+    // The editor's images of the device's memory.
+    QByteArray imageGlob() const { return bytesOf(editor->m_glob); }
+    QByteArray imageUser() const { return bytesOf(editor->m_usr); }
+};

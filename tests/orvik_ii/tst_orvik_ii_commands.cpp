@@ -1,0 +1,323 @@
+// "Save ", preset export and import, the factory restore and the pad colour of
+// the second-generation keyboard editor. Runs from a folder of its own: the
+// settings file and bin/VANT2.bin lie there.
+
+#include "OrvikIIBench.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace
+{
+QString appFile(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + "/" + name;
+}
+
+QString configValue(const QString& key)
+{
+    QSettings ini(appFile("AppConfig.ini"), QSettings::IniFormat);
+    return ini.value(key).toString();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Another factory image than the device's, so a restore shows.
+QByteArray factoryFile()
+{
+    QByteArray image = orvikIIFactoryImage();
+    for (int p = 0; p < ORVIK_II_PRESET_COUNT; ++p)
+        image[ORVIK_II_PRESET_SIZE * p + 4] = static_cast<char>(100 + p);  // max velocity
+    return image;
+}
+}
+
+class TestOrvikIICommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void save_data();
+    void save();
+    void cancelledDialogsChangeNothing();
+    void exportWritesThePreset();
+    void exportFailureIsNoSuccess();
+    void importFillsTheCurrentPreset();
+    void importRefusesOtherSizes_data();
+    void importRefusesOtherSizes();
+    void importWriteFailure();
+    void factoryRestore_data();
+    void factoryRestore();
+    void restoreKeepsThePollOut();
+    void padColourWritesEveryChange();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestOrvikIICommands::init()
+{
+    QFile::remove(appFile("AppConfig.ini"));
+    QDir().mkpath(appFile("bin"));
+    QFile::remove(appFile("bin/VANT2.bin"));
+}
+
+void TestOrvikIICommands::cleanup()
+{
+    QFile::remove(appFile("AppConfig.ini"));
+    QFile::remove(appFile("bin/VANT2.bin"));
+}
+
+void TestOrvikIICommands::save_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("saved") << false;
+    QTest::newRow("refused") << true;
+}
+
+void TestOrvikIICommands::save()
+{
+    QFETCH(bool, refused);
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    AlertCloser closer;
+    if (refused)
+        bench.sim.addFault(Fault::AckStatus1, Kind::Save);
+    e->ui.btn_savePreset->click();
+
+    const std::vector<Req> saves = bench.requests(Kind::Save);
+    QCOMPARE(saves.size(), std::size_t(1));
+    QCOMPARE(saves[0].region, GLOBAL);
+    QCOMPARE(saves[0].address, 0u);
+    QCOMPARE(closer.shown.size(), 1);
+    QCOMPARE(closer.shown[0].kind, QString(refused ? "error" : "correct"));
+    QCOMPARE(closer.shown[0].text, QString(refused ? "Fail to save!" : "save successfully!"));
+    QCOMPARE(closer.shown[0].title, QString(refused ? "Error!" : "Hint"));
+}
+
+void TestOrvikIICommands::cancelledDialogsChangeNothing()
+{
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    AlertCloser closer;
+    e->ui.m_btnExportConfig->click();
+    e->ui.m_btnImportConfig->click();
+    closer.confirm = false;
+    writeFile(appFile("bin/VANT2.bin"), factoryFile());
+    e->ui.btn_resetFactory->click();
+
+    QCOMPARE(closer.shown.size(), 1);
+    QCOMPARE(closer.shown[0].text, QString("Revert to factory Settings?"));
+    QVERIFY(!QFile::exists(appFile("AppConfig.ini")));
+    QVERIFY(bench.writes().empty());
+    QCOMPARE(bench.imageUser(), deviceUser());
+}
+
+void TestOrvikIICommands::exportWritesThePreset()
+{
+    OrvikIIBench bench(deviceGlob(9));  // counts as preset 8
+    OrvikII* e = bench.open();
+    AlertCloser closer;
+    const QString path = m_dir.filePath("p8.zephII");
+    closer.fileName = path;
+    e->ui.m_btnExportConfig->click();
+
+    QCOMPARE(readFile(path), deviceUser().mid(7 * ORVIK_II_PRESET_SIZE, ORVIK_II_PRESET_SIZE));
+    QCOMPARE(closer.texts(), QStringList{"Export successfully!"});
+    QCOMPARE(configValue("Config/EXPORT_DIR"), m_dir.path() + "/");
+}
+
+void TestOrvikIICommands::exportFailureIsNoSuccess()
+{
+    if (!QFile::exists("/dev/full"))
+        QSKIP("needs /dev/full");
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    AlertCloser closer;
+    closer.fileName = "/dev/full";
+    e->ui.m_btnExportConfig->click();
+
+    QVERIFY(!closer.texts().contains("Export successfully!"));
+    QVERIFY(!closer.shown.isEmpty());
+    QCOMPARE(closer.shown.last().kind, QString("error"));
+    QVERIFY(closer.shown.last().text.startsWith("Export failure!"));
+}
+
+void TestOrvikIICommands::importFillsTheCurrentPreset()
+{
+    OrvikIIBench bench(deviceGlob(2));
+    OrvikII* e = bench.open();
+    AlertCloser closer;
+    QByteArray file = orvikIIFactoryImage().left(ORVIK_II_PRESET_SIZE);
+    file[0] = 11;
+    file[30 + 3] = 9;  // knob 1 cc
+    const QString path = m_dir.filePath("in.zephII");
+    writeFile(path, file);
+    closer.fileName = path;
+    e->ui.m_btnImportConfig->click();
+
+    const std::vector<Req> writes = bench.writes();
+    QVERIFY(!writes.empty());
+    QCOMPARE(writes[0].address, 784u);
+    QCOMPARE(writes[0].length, 392u);
+    QByteArray expected = deviceUser();
+    expected.replace(784, 392, file);
+    QCOMPARE(bench.imageUser(), expected);
+    QCOMPARE(bench.user(), expected);
+    QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), 11);
+    QCOMPARE(e->ui.sp_knob4->value(), 9);
+    QCOMPARE(closer.texts(), QStringList{"Import successfully!"});
+    QCOMPARE(configValue("Config/IMPORT_DIR"), m_dir.path() + "/");
+}
+
+void TestOrvikIICommands::importRefusesOtherSizes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("391") << 391;
+    QTest::newRow("393") << 393;
+    QTest::newRow("empty") << 0;
+}
+
+void TestOrvikIICommands::importRefusesOtherSizes()
+{
+    QFETCH(int, size);
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    AlertCloser closer;
+    const QString path = m_dir.filePath("odd.zephII");
+    writeFile(path, QByteArray(size, '\x11'));
+    closer.fileName = path;
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(closer.texts(), QStringList{"File format error! 'odd.zephII' must hold exactly 392 bytes."});
+    QCOMPARE(closer.shown[0].title, QString("Hint"));
+    QVERIFY(bench.writes().empty());
+    QCOMPARE(bench.imageUser(), deviceUser());
+    QVERIFY(configValue("Config/IMPORT_DIR").isEmpty());
+}
+
+void TestOrvikIICommands::importWriteFailure()
+{
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    AlertCloser closer;
+    const QString path = m_dir.filePath("in.zephII");
+    writeFile(path, QByteArray(ORVIK_II_PRESET_SIZE, '\x01'));
+    closer.fileName = path;
+    bench.sim.addFault(Fault::AckStatus1, Kind::Write);
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(closer.texts(), (QStringList{"Failed to send data!", "Import failure!"}));
+    QCOMPARE(bench.user(), deviceUser());
+}
+
+void TestOrvikIICommands::factoryRestore_data()
+{
+    QTest::addColumn<int>("fileSize");  // -1: no file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("restored") << 3136 << "Successful recovery. Click [Save All Config] to make it persistent";
+    QTest::newRow("no file") << -1 << "Recovery failure! Configuration file loss";
+    QTest::newRow("short file") << 3135 << "Recovery failure! 'VANT2.bin' must hold exactly 3136 bytes.";
+    QTest::newRow("long file") << 3137 << "Recovery failure! 'VANT2.bin' must hold exactly 3136 bytes.";
+}
+
+void TestOrvikIICommands::factoryRestore()
+{
+    QFETCH(int, fileSize);
+    QFETCH(QString, message);
+    OrvikIIBench bench(deviceGlob(1));
+    OrvikII* e = bench.open();
+    AlertCloser closer;
+    QByteArray file = factoryFile();
+    if (fileSize >= 0)
+        writeFile(appFile("bin/VANT2.bin"), file.leftJustified(fileSize, '\0', true));
+    e->ui.btn_resetFactory->click();
+
+    QCOMPARE(closer.texts().last(), message);
+    if (fileSize != 3136)
+    {
+        QVERIFY(bench.writes().empty());
+        QCOMPARE(bench.imageUser(), deviceUser());
+        return;
+    }
+    unsigned next = 0;
+    for (const Req& w : bench.writes())
+    {
+        if (next >= 3136)
+            break;  // the redraw's write-backs
+        QCOMPARE(w.address, next);
+        QVERIFY(w.length <= 1024);
+        next += w.length;
+    }
+    QCOMPARE(next, 3136u);
+    QCOMPARE(bench.user(), file);
+    QCOMPARE(bench.imageUser(), file);
+    QCOMPARE(bench.glob(), bytesOf(deviceGlob(1)));
+    QCOMPARE(e->ui.m_sbKeybedMax->value(), 101);
+}
+
+void TestOrvikIICommands::restoreKeepsThePollOut()
+{
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    writeFile(appFile("bin/VANT2.bin"), factoryFile());
+    AlertCloser closer;
+    std::size_t readsDuringWrite = 0;
+    closer.onBox = [&] {
+        if (closer.shown.size() != 1)
+            return;
+        // Posted after the question is answered, so it runs between two
+        // blocks of the restore's write.
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                const std::size_t before = bench.reads().size();
+                bench.poll();
+                readsDuringWrite = bench.reads().size() - before + 1;
+            });
+        });
+    };
+    e->ui.btn_resetFactory->click();
+
+    QCOMPARE(readsDuringWrite, std::size_t(1));  // the tick came and read nothing
+    QCOMPARE(bench.user(), factoryFile());
+    QCOMPARE(bench.imageUser(), factoryFile());
+}
+
+void TestOrvikIICommands::padColourWritesEveryChange()
+{
+    OrvikIIBench bench(deviceGlob(1));
+    OrvikII* e = bench.open();
+    bench.clickPicture(16 + 4);
+    bench.sim.clearRequests();
+    AlertCloser closer;
+    closer.onColor = [](ColorSelect* dialog) {
+        dialog->setCurrentColor(QColor(1, 2, 3));
+        dialog->setCurrentColor(QColor(10, 20, 30));
+    };
+    e->ui.btn_pad6->click();
+
+    const unsigned address = ORVIK_II_PRESET_SIZE + 131 + 8 * 4;
+    const std::vector<Req> writes = bench.writes();
+    QCOMPARE(writes.size(), std::size_t(2));
+    QCOMPARE(writes[0].address, address);
+    QCOMPARE(writes[0].data, hex("01 02 03"));
+    QCOMPARE(writes[1].data, hex("0A 14 1E"));
+    QCOMPARE(bench.user().mid(address, 3), hex("0A 14 1E"));
+    QCOMPARE(e->ui.btn_pad6->styleSheet(), QString("background-color:rgb(10,20,30)"));
+}
+
+QTEST_MAIN(TestOrvikIICommands)
+#include "tst_orvik_ii_commands.moc"

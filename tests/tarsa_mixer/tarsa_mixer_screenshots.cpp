@@ -1,0 +1,63 @@
+// tarsa-mixer-screenshots FOLDER: draws the mixer editor against a simulated
+// device and saves pictures of it, for looking at the form. Not a test; run
+// it under QT_QPA_PLATFORM=offscreen.
+
+#include "CUSBConnect.h"
+#include "FactoryImages.h"
+#include "SimController.h"
+#include "TarsaMixer.h"
+#include "VirtualMidiService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The application style sheet, as the program sets it at start-up.
+    QFile qss(":/Resources/Qss/main.qss");
+    if (qss.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+    if (argc != 2)
+    {
+        qWarning("usage: tarsa-mixer-screenshots FOLDER");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(folder.path());
+
+    VirtualMidiService service;
+    MidiService::setCurrent(&service);
+    {
+        SimController sim(service, SimModel::TarsaMixer, "TARSA_1");
+        sim.setMemory(SimController::RegionGlobal, QByteArray(1, '\0'));
+        sim.setMemory(SimController::RegionUser, tarsaMixerFactoryImage());
+        CUSBConnect conn;
+        if (!sim.plug() || !conn.open(0, true))
+            return 1;
+
+        TarsaMixer editor(&conn, nullptr, Qt::WindowFlags());
+        editor.show();
+        auto shoot = [&](const QString& name) {
+            QApplication::processEvents();
+            editor.grab().save(folder.filePath(name + ".png"));
+        };
+        shoot("start");
+        // Another control of each kind, the track button in Custom mode, the
+        // global one in Program mode.
+        editor.m_listKnobBtn[2]->click();
+        editor.m_listSliderBtn[5]->click();
+        editor.m_listTrackBtn[4 * 1 + 3]->click();
+        editor.m_listGlobeBtn[6]->click();
+        editor.ui.cb_track1->setCurrentIndex(4);
+        editor.ui.txt_trackSys->setPlainText("F0 7E 7F 06 01 F7");
+        editor.ui.cb_globe1->setCurrentIndex(3);
+        editor.ui.cb_knob1->setCurrentIndex(3);
+        shoot("selected");
+        editor.m_bConnected = false;
+        conn.close();
+    }
+    MidiService::setCurrent(nullptr);
+    return 0;
+}

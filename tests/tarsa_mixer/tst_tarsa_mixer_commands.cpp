@@ -1,0 +1,370 @@
+// The mixer editor's commands against a simulated device: save, export of
+// one or all presets, import and factory restore. Runs from a folder of its
+// own: the settings file and bin/RULO.bin lie there.
+
+#include "CommandFiles.h"
+#include "MixerBench.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace
+{
+const QString s_factoryQuestion = "Continue to Config to factory setting ?";
+const QString s_factoryDone = "The configuration has been restored to factory Settings but has not been "
+                              "persisted. Click Save Config to persist";
+
+QString factoryPath()
+{
+    return appFile("bin/RULO.bin");
+}
+
+QString stored(const char* key)
+{
+    QSettings ini(appFile("AppConfig.ini"), QSettings::IniFormat);
+    return ini.value(key).toString();
+}
+}
+
+class TestTarsaMixerCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void saveNamesCurrentPreset_data();
+    void saveNamesCurrentPreset();
+    void clearEmptiesCodeView();
+    void exportWritesImages_data();
+    void exportWritesImages();
+    void exportFailureIsNoSuccess();
+    void cancelledDialogsDoNothing();
+    void importWritesPresetAndReloads();
+    void importRefusesWrongSize_data();
+    void importRefusesWrongSize();
+    void importFailedWriteIsNoSuccess();
+    void factoryRestoreWritesAllPresets();
+    void factoryRestoreAnsweredNo();
+    void factoryRestoreFailedWriteIsNoSuccess();
+    void factoryFileRefused_data();
+    void factoryFileRefused();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestTarsaMixerCommands::initTestCase()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestTarsaMixerCommands::init()
+{
+    QFile::remove(appFile("AppConfig.ini"));
+    QDir().mkpath(appFile("bin"));
+    writeFile(factoryPath(), tarsaMixerFactoryImage());
+}
+
+void TestTarsaMixerCommands::cleanupTestCase()
+{
+    QFile::remove(appFile("AppConfig.ini"));
+    QFile::remove(factoryPath());
+    QDir().rmdir(appFile("bin"));
+}
+
+void TestTarsaMixerCommands::saveNamesCurrentPreset_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("acknowledged") << false << "Save Config Succeed!";
+    QTest::newRow("refused") << true << "Write data failed !";
+}
+
+void TestTarsaMixerCommands::saveNamesCurrentPreset()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+
+    MixerBench bench(7);
+    TarsaMixer* e = bench.open();
+    e->ui.sp_knob6->setValue(100);
+    if (refused)
+        bench.sim.addFault(Fault::AckStatus1, Kind::Save);
+    BoxCloser boxes;
+
+    e->ui.btn_savePreset->click();
+
+    QCOMPARE(boxes.texts, QStringList{message});
+    const std::vector<Req> saves = bench.requests(Kind::Save);
+    QCOMPARE(saves.size(), std::size_t(1));
+    QCOMPARE(saves[0].region, USER);
+    QCOMPARE(saves[0].address, 7u);
+    const int at = 7 * 3141 + 3053 + 5;
+    QCOMPARE(uint8_t(bench.sim.persistedMemory(USER)[at]), uint8_t(refused ? 127 : 100));
+}
+
+void TestTarsaMixerCommands::clearEmptiesCodeView()
+{
+    MixerBench bench;
+    TarsaMixer* e = bench.open();
+    e->ui.txtEdit_midiCodeView->appendPlainText("90 3C 7F");
+
+    e->ui.btn_clearMidiCode->click();
+
+    QVERIFY(e->ui.txtEdit_midiCodeView->toPlainText().isEmpty());
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+}
+
+void TestTarsaMixerCommands::exportWritesImages_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("size");
+
+    // The labels are crossed: "Export  config" writes all presets.
+    QTest::newRow("all presets") << true << "all.bin" << 0 << 34551;
+    QTest::newRow("current preset 9") << false << "nine.tarsa" << 9 * 3141 << 3141;
+}
+
+void TestTarsaMixerCommands::exportWritesImages()
+{
+    QFETCH(bool, all);
+    QFETCH(QString, file);
+    QFETCH(int, offset);
+    QFETCH(int, size);
+
+    MixerBench bench(9);
+    TarsaMixer* e = bench.open();
+    e->ui.sp_knob5->setValue(33);  // in the image and on the device
+    bench.sim.clearRequests();
+    const QString path = m_dir->filePath(file);
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    (all ? e->ui.m_btnExportConfig : e->ui.m_btnExportAllConfig)->click();
+
+    QCOMPARE(boxes.texts, QStringList{"Export success!"});
+    const QByteArray bytes = readFile(path);
+    QCOMPARE(bytes.size(), size);
+    QCOMPARE(bytes, bench.imageUser().mid(offset, size));
+    QCOMPARE(bytes, bench.user().mid(offset, size));
+    QCOMPARE(stored("/Config/TARSA_MIXER_EXPORT_DIR"), m_dir->path() + "/");
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+
+    // The next export dialog of the other kind opens there.
+    (all ? e->ui.m_btnExportAllConfig : e->ui.m_btnExportConfig)->click();  // cancelled
+    QCOMPARE(boxes.dialogDirectories.size(), 2);
+    QCOMPARE(boxes.dialogDirectories[1], m_dir->path());
+}
+
+void TestTarsaMixerCommands::exportFailureIsNoSuccess()
+{
+    if (!QFile::exists("/dev/full"))
+        QSKIP("needs /dev/full");
+    MixerBench bench;
+    TarsaMixer* e = bench.open();
+    BoxCloser boxes;  // answers Yes to replacing the existing file
+    boxes.fileName = "/dev/full";
+
+    e->ui.m_btnExportConfig->click();
+
+    QVERIFY(!boxes.texts.contains("Export success!"));
+    QVERIFY(!boxes.texts.isEmpty());
+    QVERIFY2(boxes.texts.last().contains("'full'") && boxes.texts.last().contains("34551"),
+             qPrintable(boxes.texts.last()));
+}
+
+void TestTarsaMixerCommands::cancelledDialogsDoNothing()
+{
+    MixerBench bench;
+    TarsaMixer* e = bench.open();
+    const QByteArray image = bench.imageUser();
+    BoxCloser boxes;  // no file name: every file dialog is cancelled
+
+    e->ui.m_btnExportConfig->click();
+    e->ui.m_btnExportAllConfig->click();
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(boxes.dialogDirectories.size(), 3);
+    QVERIFY(boxes.texts.isEmpty());
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), image);
+    QVERIFY(!QFile::exists(appFile("AppConfig.ini")));
+}
+
+void TestTarsaMixerCommands::importWritesPresetAndReloads()
+{
+    MixerBench bench(3);
+    TarsaMixer* e = bench.open();
+    QByteArray preset = deviceUser().mid(0, 3141);
+    reinterpret_cast<t_mixer_user_config*>(preset.data())->knob[0].cc = 77;
+    const QString path = m_dir->filePath("in.tarsa");
+    writeFile(path, preset);
+    const QByteArray user = bench.user();
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(boxes.texts, QStringList{"Import success!"});
+    const std::vector<Req> writes = bench.writes();
+    QVERIFY(!writes.empty());
+    QCOMPARE(writes[0].address, 9423u);
+    QCOMPARE(bench.userWriteData(), preset);
+    QByteArray expected = user;
+    expected.replace(9423, 3141, preset);
+    QCOMPARE(bench.user(), expected);
+    QCOMPARE(bench.imageUser(), expected);
+    QCOMPARE(e->ui.sp_knob4->value(), 77);
+    QCOMPARE(stored("/Config/TARSA_MIXER_II_IMPORT_DIR"), m_dir->path() + "/");
+    QVERIFY(stored("/Config/TARSA_MIXER_EXPORT_DIR").isEmpty());
+    // Then both regions were read back.
+    unsigned globalReads = 0, userBytes = 0;
+    for (const Req& r : bench.reads())
+        (r.region == GLOBAL ? globalReads : userBytes) += r.region == GLOBAL ? 1 : r.length;
+    QCOMPARE(globalReads, 1u);
+    QCOMPARE(userBytes, TARSA_USER_SIZE);
+    QCOMPARE(bench.sim.persistedMemory(USER), user);  // not saved
+}
+
+void TestTarsaMixerCommands::importRefusesWrongSize_data()
+{
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("short") << 100;
+    QTest::newRow("long") << 3142;
+    QTest::newRow("all presets") << 34551;
+    QTest::newRow("empty") << 0;
+}
+
+void TestTarsaMixerCommands::importRefusesWrongSize()
+{
+    QFETCH(int, size);
+
+    MixerBench bench(3);
+    TarsaMixer* e = bench.open();
+    const QString path = m_dir->filePath(QString("size%1.tarsa").arg(size));
+    writeFile(path, pattern(size, 1));
+    const QByteArray image = bench.imageUser();
+    const int cc = e->ui.sp_knob4->value();
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].contains(QFileInfo(path).fileName()) && boxes.texts[0].contains("3141"),
+             qPrintable(boxes.texts[0]));
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), image);
+    QCOMPARE(e->ui.sp_knob4->value(), cc);
+}
+
+void TestTarsaMixerCommands::importFailedWriteIsNoSuccess()
+{
+    MixerBench bench(2);
+    TarsaMixer* e = bench.open();
+    const QString path = m_dir->filePath("refused.tarsa");
+    writeFile(path, pattern(3141, 5));
+    bench.sim.addFault(Fault::AckStatus1, Kind::Write);
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(boxes.texts, QStringList{"Write data failed !"});
+    // The reload brought the image back to what the device holds.
+    QCOMPARE(bench.imageUser(), bench.user());
+}
+
+void TestTarsaMixerCommands::factoryRestoreWritesAllPresets()
+{
+    MixerBench bench(4);
+    TarsaMixer* e = bench.open();
+    e->m_listGlobeBtn[2]->click();
+    const QByteArray glob = bench.glob();
+    BoxCloser boxes;
+
+    e->ui.btn_resetFactory->click();
+
+    QCOMPARE(boxes.titles.first(), QString("Revert Config Tip"));
+    QCOMPARE(boxes.texts, (QStringList{s_factoryQuestion, s_factoryDone}));
+    QCOMPARE(bench.writes().front().address, 0u);
+    QCOMPARE(bench.userWriteData(), tarsaMixerFactoryImage());
+    QCOMPARE(bench.user(), tarsaMixerFactoryImage());
+    QCOMPARE(bench.imageUser(), tarsaMixerFactoryImage());
+    QCOMPARE(bench.glob(), glob);
+    QCOMPARE(int(e->m_glob), 4);
+    QCOMPARE(e->ui.sp_globe3->value(), 92);  // the third global button, ">>"
+    QCOMPARE(e->ui.cb_knob3->currentIndex(), 0);
+    QCOMPARE(bench.sim.persistedMemory(USER), deviceUser());  // restored, not persisted
+}
+
+void TestTarsaMixerCommands::factoryRestoreAnsweredNo()
+{
+    MixerBench bench;
+    TarsaMixer* e = bench.open();
+    BoxCloser boxes(QMessageBox::No);
+
+    e->ui.btn_resetFactory->click();
+
+    QCOMPARE(boxes.texts, QStringList{s_factoryQuestion});
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), deviceUser());
+}
+
+void TestTarsaMixerCommands::factoryRestoreFailedWriteIsNoSuccess()
+{
+    MixerBench bench;
+    TarsaMixer* e = bench.open();
+    bench.sim.addFault(Fault::AckStatus1, Kind::Write);
+    BoxCloser boxes;
+
+    e->ui.btn_resetFactory->click();
+
+    QCOMPARE(boxes.texts, (QStringList{s_factoryQuestion, "Write data failed !"}));
+    QCOMPARE(bench.imageUser(), bench.user());
+}
+
+void TestTarsaMixerCommands::factoryFileRefused_data()
+{
+    QTest::addColumn<int>("size");  // -1: no file
+    QTest::addColumn<QString>("message");
+
+    const QString sizeMessage =
+        "File 'RULO.bin' has %1 bytes, but exactly 34551 bytes are expected. Nothing was changed.";
+    QTest::newRow("missing") << -1 << "Open file 'RULO.bin' failed, it may be occupied by other process";
+    QTest::newRow("one preset") << 3141 << sizeMessage.arg(3141);
+    QTest::newRow("long") << 34552 << sizeMessage.arg(34552);
+}
+
+void TestTarsaMixerCommands::factoryFileRefused()
+{
+    QFETCH(int, size);
+    QFETCH(QString, message);
+
+    QFile::remove(factoryPath());
+    if (size >= 0)
+        writeFile(factoryPath(), pattern(size, 9));
+    MixerBench bench;
+    TarsaMixer* e = bench.open();
+    const QByteArray image = bench.imageUser();
+    BoxCloser boxes;
+
+    e->ui.btn_resetFactory->click();
+
+    QCOMPARE(boxes.texts, (QStringList{s_factoryQuestion, message}));
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), image);
+}
+
+QTEST_MAIN(TestTarsaMixerCommands)
+#include "tst_tarsa_mixer_commands.moc"
