@@ -6,9 +6,9 @@
 #include "EditorIo.h"
 #include "EditorTimers.h"
 #include "FormStyle.h"
+#include "MidiCodeView.h"
 #include "SysText.h"
 
-#include <QTextCharFormat>
 #include <QTimerEvent>
 #include <QtDebug>
 
@@ -159,11 +159,7 @@ void TarsaMixer::poll()
 
 void TarsaMixer::InsertText(QString text, QColor color)
 {
-    QTextCharFormat format;
-    format.setForeground(QBrush(color));
-    format.setFontPointSize(8.0);
-    ui.txtEdit_midiCodeView->mergeCurrentCharFormat(format);
-    ui.txtEdit_midiCodeView->appendPlainText(text);
+    appendMidiCodeLine(ui.txtEdit_midiCodeView, text, color);
 }
 
 void TarsaMixer::enablePreset(bool)

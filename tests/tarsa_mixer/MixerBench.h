@@ -5,17 +5,15 @@
 // judge by the simulated device's memory and the requests it received.
 
 #include "BoxCloser.h"
-#include "DeviceBench.h"
+#include "EditorBench.h"
 #include "FactoryImages.h"
 #include "TarsaMixer.h"
 #include "TarsaMixerRecords.h"
 
 #include <QByteArray>
-#include <QTimerEvent>
 #include <QtTest>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 using Req = SimController::Request;
@@ -24,11 +22,6 @@ using Fault = SimController::Fault;
 
 constexpr int GLOBAL = SimController::RegionGlobal;
 constexpr int USER = SimController::RegionUser;
-
-inline QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 inline QByteArray presetByte(int p)
 {
@@ -73,39 +66,14 @@ inline t_mixer_user_config* presetsOf(QByteArray& image)
     return reinterpret_cast<t_mixer_user_config*>(image.data());
 }
 
-struct MixerBench : DeviceBench
+struct MixerBench : EditorBench<TarsaMixer>
 {
-    std::unique_ptr<TarsaMixer> editor;
-    std::vector<Req> construction;  // what the editor's constructor asked of the device
-
     explicit MixerBench(int preset = 0, const QByteArray& usr = deviceUser())
-        : DeviceBench(SimModel::TarsaMixer, "TARSA_1", presetByte(preset), usr)
+        : EditorBench(SimModel::TarsaMixer, "TARSA_1", presetByte(preset), usr)
     {
-    }
-
-    ~MixerBench() { editor.reset(); }
-
-    TarsaMixer* open()
-    {
-        editor = std::make_unique<TarsaMixer>(&conn, nullptr, Qt::WindowFlags());
-        construction = sim.requests();
-        sim.clearRequests();
-        return editor.get();
-    }
-
-    // One tick of the editor's poll timer, delivered at once.
-    void poll()
-    {
-        QTimerEvent tick(editor->m_nPollTimerId);
-        QCoreApplication::sendEvent(editor.get(), &tick);
     }
 
     void setPreset(int p) { sim.setMemory(GLOBAL, presetByte(p)); }
-
-    QByteArray imageUser() const
-    {
-        return QByteArray(reinterpret_cast<const char*>(editor->m_usr), sizeof(editor->m_usr));
-    }
 
     // The bytes written to FLASH_USER, block after block, as one run.
     QByteArray userWriteData() const
