@@ -33,11 +33,14 @@ fi
 trap '[ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null || true' EXIT
 
 jobs=$(nproc)
+# The device link waits by spinning, so tests get a core each: half the
+# hardware threads run at once.
+test_jobs=$(( jobs / 2 > 1 ? jobs / 2 : 1 ))
 run_pass() {
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$dir" -j"$jobs"
-    (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 300)
+    (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$test_jobs" --timeout 300)
 }
 
 run_pass build

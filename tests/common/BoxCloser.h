@@ -2,16 +2,14 @@
 
 // Answers the modal boxes and file dialogs of an editor's commands from the test.
 
+#include "FileDialogAnswer.h"
 #include "ModalCatcher.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 
@@ -56,23 +54,10 @@ private:
             dialogDirectories << dialog->directory().absolutePath();
             const QString chosen = fileName;
             fileName.clear();
-            // Answered from a fresh event: accepting may open a question box
-            // (replace the file?) whose own loop this handler must not block.
             m_pendingDialog = dialog;
             if (onFileDialog)
                 onFileDialog();
-            QTimer::singleShot(0, dialog, [dialog, chosen] {
-                if (chosen.isEmpty())
-                {
-                    dialog->reject();
-                    return;
-                }
-                dialog->selectFile(chosen);
-                // selectFile leaves the name field alone while it has the focus.
-                if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
-                    name->setText(QFileInfo(chosen).fileName());
-                QMetaObject::invokeMethod(dialog, "accept");
-            });
+            answerFileDialog(dialog, chosen);
         }
         else
         {

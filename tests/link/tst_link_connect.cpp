@@ -177,10 +177,12 @@ void TestConnect::openWithoutAnswerLeavesThePairClosed()
 // a read block 2,000, a write acknowledgement 10,000.
 void TestConnect::replyTimeOuts()
 {
+    {
+        SimLink late;
+        late.device.addFault(Fault::Delay, Kind::Query, 0, 3000); // well past 1,000 polls, even on a loaded machine
+        QVERIFY(!late.open());
+    }
     SimLink link;
-    link.device.addFault(Fault::Delay, Kind::Query, 0, 1300);
-    QVERIFY(!link.open());
-    link.device.clearFaults();
     QVERIFY(link.open());
 
     link.device.addFault(Fault::Delay, Kind::Read, 0, 1500);

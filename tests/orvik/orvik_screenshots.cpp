@@ -5,10 +5,9 @@
 #include "DeviceBench.h"
 #include "FactoryImages.h"
 #include "OrvikDlg.h"
+#include "ScreenshotStart.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTabWidget>
 
 #include <cstring>
@@ -16,17 +15,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // The application style sheet, as the program sets it at start-up.
-    QFile qss(":/Resources/Qss/main.qss");
-    if (qss.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(qss.readAll()));
-    if (argc != 2)
-    {
-        qWarning("usage: orvik-screenshots FOLDER");
+    QDir folder;
+    if (!startScreenshots(app, argc, argv, "orvik-screenshots", folder))
         return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
 
     {
         t_glob glob;

@@ -4,33 +4,17 @@
 // connection to it and (on demand) its editor. Tests act on the editor's
 // widgets and judge by the device's memory and the requests it received.
 
-#include "AlertCorrect.h"
-#include "AlertErr.h"
-#include "AlertInfo.h"
-#include "AlertSelect.h"
-#include "ColorSelect.h"
-#include "DeviceBench.h"
+#include "AlertCloser.h"
+#include "EditorBench.h"
 #include "FactoryImages.h"
-#include "ModalCatcher.h"
 #include "OrvikII.h"
 #include "OrvikIIRecords.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
+#include <QByteArray>
 #include <QPushButton>
-#include <QTimer>
-#include <QTimerEvent>
 #include <QtTest>
 
 #include <cstring>
-#include <functional>
-#include <memory>
-#include <vector>
 
 using Req = SimController::Request;
 using Kind = SimController::RequestKind;
@@ -77,46 +61,13 @@ inline QByteArray deviceUser()
     return usr;
 }
 
-inline QByteArray hex(const char* text)
+struct OrvikIIBench : EditorBench<OrvikII>
 {
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-struct OrvikIIBench : DeviceBench
-{
-    std::unique_ptr<OrvikII> editor;
-    std::vector<Req> construction;  // what the editor's constructor asked of the device
-
     explicit OrvikIIBench(const t_glob& glob = deviceGlob(), const QByteArray& usr = deviceUser())
-        : DeviceBench(SimModel::OrvikII, "ORVIKII_1", bytesOf(glob), usr)
+        : EditorBench(SimModel::OrvikII, "ORVIKII_1", bytesOf(glob), usr)
     {
     }
 
-    ~OrvikIIBench() { editor.reset(); }
-
-    OrvikII* open()
-    {
-        editor = std::make_unique<OrvikII>(&conn, nullptr, Qt::WindowFlags());
-        construction = sim.requests();
-        sim.clearRequests();
-        return editor.get();
-    }
-
-    // One tick of the editor's poll timer, delivered at once.
-    void poll()
-    {
-        QTimerEvent tick(editor->m_nPollTimerId);
-        QCoreApplication::sendEvent(editor.get(), &tick);
-    }
-
-    void setUserBytes(unsigned address, const QByteArray& bytes) { sim.setMemory(USER, bytes, address); }
-    void setGlobBytes(unsigned address, const QByteArray& bytes) { sim.setMemory(GLOBAL, bytes, address); }
-
-    QByteArray imageGlob() const { return bytesOf(editor->m_glob); }
-    QByteArray imageUser() const
-    {
-        return QByteArray(reinterpret_cast<const char*>(editor->m_usr), sizeof(editor->m_usr));
-    }
     QByteArray imagePreset(int p) const { return imageUser().mid(ORVIK_II_PRESET_SIZE * p, ORVIK_II_PRESET_SIZE); }
 
     // Clicks picture button i of m_listPicBtn (bank 2 first when it is hidden).
@@ -127,117 +78,4 @@ struct OrvikIIBench : DeviceBench
             editor->ui.btn_switch->click();
         btn->click();
     }
-};
-
-// Answers every modal window as it comes and records what the result and
-// question dialogs said: questions get `confirm`, file dialogs `fileName`
-// (empty cancels), the colour dialog runs `onColor` and is closed.
-class AlertCloser
-{
-public:
-    AlertCloser()
-        : m_catcher([this](QWidget* modal) { handle(modal); })
-    {
-    }
-
-    struct Shown
-    {
-        QString kind;  // "info", "correct", "error", "select", "message"
-        QString text;
-        QString title;
-    };
-    QList<Shown> shown;
-    bool confirm = true;
-    QString fileName;
-    std::function<void()> onBox;                 // runs before a box is answered
-    std::function<void(ColorSelect*)> onColor;   // runs while the colour dialog is open
-
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const Shown& s : shown)
-            out << s.text;
-        return out;
-    }
-
-private:
-    static QString labelText(QWidget* w)
-    {
-        QLabel* label = w->findChild<QLabel*>();
-        return label ? label->text() : QString();
-    }
-    static void clickButton(QWidget* w, const QString& text)
-    {
-        for (QPushButton* b : w->findChildren<QPushButton*>())
-            if (b->text() == text)
-            {
-                b->click();
-                return;
-            }
-        w->close();
-    }
-
-    void handle(QWidget* modal)
-    {
-        if (modal == m_pending)
-            return;
-        const char* kind = qobject_cast<QMessageBox*>(modal)    ? "message"
-                           : dynamic_cast<AlertSelect*>(modal)  ? "select"
-                           : dynamic_cast<AlertErr*>(modal)     ? "error"
-                           : dynamic_cast<AlertCorrect*>(modal) ? "correct"
-                           : dynamic_cast<AlertInfo*>(modal)    ? "info"
-                                                                : nullptr;
-        if (kind)
-        {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            shown.append({kind, box ? box->text() : labelText(modal), modal->windowTitle()});
-            if (onBox)
-                onBox();
-            // Answered from a fresh event: the answer may open another modal
-            // window, which the catcher's own timer must be free to find.
-            m_pending = modal;
-            const QString button = QString(kind) == "select" && !confirm ? "Cancel" : "OK";
-            QTimer::singleShot(0, modal, [modal, box, button] {
-                if (box)
-                    box->button(box->standardButtons() & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok)->click();
-                else
-                    clickButton(modal, button);
-            });
-        }
-        else if (auto* color = dynamic_cast<ColorSelect*>(modal))
-        {
-            m_pending = modal;
-            QTimer::singleShot(0, color, [this, color] {
-                if (onColor)
-                    onColor(color);
-                color->reject();
-            });
-        }
-        else if (auto* dialog = qobject_cast<QFileDialog*>(modal))
-        {
-            m_pending = modal;
-            const QString chosen = fileName;
-            fileName.clear();
-            // Answered from a fresh event: accepting may open a question box
-            // (replace the file?) whose own loop this handler must not block.
-            QTimer::singleShot(0, dialog, [dialog, chosen] {
-                if (chosen.isEmpty())
-                {
-                    dialog->reject();
-                    return;
-                }
-                dialog->selectFile(chosen);
-                if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
-                    name->setText(QFileInfo(chosen).fileName());
-                QMetaObject::invokeMethod(dialog, "accept");
-            });
-        }
-        else
-        {
-            modal->close();
-        }
-    }
-
-    QPointer<QWidget> m_pending;
-    ModalCatcher m_catcher;
 };

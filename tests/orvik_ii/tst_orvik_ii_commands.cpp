@@ -2,6 +2,7 @@
 // the second-generation keyboard editor. Runs from a folder of its own: the
 // settings file and bin/VANT2.bin lie there.
 
+#include "CommandFiles.h"
 #include "OrvikIIBench.h"
 
 #include <QSettings>
@@ -9,28 +10,10 @@
 
 namespace
 {
-QString appFile(const QString& name)
-{
-    return QCoreApplication::applicationDirPath() + "/" + name;
-}
-
 QString configValue(const QString& key)
 {
     QSettings ini(appFile("AppConfig.ini"), QSettings::IniFormat);
     return ini.value(key).toString();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Another factory image than the device's, so a restore shows.

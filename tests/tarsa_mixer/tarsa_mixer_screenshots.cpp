@@ -4,28 +4,19 @@
 
 #include "CUSBConnect.h"
 #include "FactoryImages.h"
+#include "ScreenshotStart.h"
 #include "SimController.h"
 #include "TarsaMixer.h"
 #include "VirtualMidiService.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // The application style sheet, as the program sets it at start-up.
-    QFile qss(":/Resources/Qss/main.qss");
-    if (qss.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(qss.readAll()));
-    if (argc != 2)
-    {
-        qWarning("usage: tarsa-mixer-screenshots FOLDER");
+    QDir folder;
+    if (!startScreenshots(app, argc, argv, "tarsa-mixer-screenshots", folder))
         return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
 
     VirtualMidiService service;
     MidiService::setCurrent(&service);
