@@ -4,6 +4,7 @@
 
 #include "MixerBench.h"
 
+#include <QPlainTextEdit>
 #include <QTimer>
 
 class TestTarsaMixerPoll : public QObject
@@ -16,6 +17,7 @@ private slots:
     void pollOfUnchangedPresetDoesNothing();
     void timerPollsAboutEverySecond();
     void disconnectedEditorLeavesDeviceAlone();
+    void midiCodeViewShowsWhatDeviceSends();
     void reconnectReloadsWithoutWriting();
     void pollDoesNotNest();
     void pollWaitsDuringReload();
@@ -107,6 +109,7 @@ void TestTarsaMixerPoll::disconnectedEditorLeavesDeviceAlone()
     TarsaMixer* e = bench.open();
     e->m_bConnected = false;
     bench.setPreset(6);
+    bench.sim.sendNoteOn(0, 60, 100);
 
     bench.poll();
     e->ConnectStateChange();
@@ -114,6 +117,19 @@ void TestTarsaMixerPoll::disconnectedEditorLeavesDeviceAlone()
 
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
     QCOMPARE(int(e->m_glob), 2);
+    QVERIFY(e->ui.txtEdit_midiCodeView->toPlainText().isEmpty());
+}
+
+void TestTarsaMixerPoll::midiCodeViewShowsWhatDeviceSends()
+{
+    MixerBench bench;
+    TarsaMixer* e = bench.open();
+    QPlainTextEdit* view = e->ui.txtEdit_midiCodeView;
+
+    bench.sim.sendNoteOn(0, 60, 127);
+    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("90 3C 7F"), 1000);
+    bench.sim.sendControlChange(1, 7, 100);
+    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("B1 07 64"), 1000);
 }
 
 void TestTarsaMixerPoll::reconnectReloadsWithoutWriting()
