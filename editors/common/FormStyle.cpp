@@ -1,12 +1,13 @@
 #include "FormStyle.h"
 
-#include <QFile>
+#include "StyleSheet.h"
+
 #include <QWidget>
 
 void appendApplicationStyleSheet(QWidget* form)
 {
-    QFile qss(":/Resources/Qss/main.qss");
-    if (!qss.open(QIODevice::ReadOnly))
+    const QString theme = readAppStyleSheet();
+    if (theme.isEmpty())
         return;
-    form->setStyleSheet(form->styleSheet() + "\n" + QString::fromUtf8(qss.readAll()));
+    form->setStyleSheet(form->styleSheet() + "\n" + theme);
 }
