@@ -15,6 +15,7 @@
 
 #include "FactoryImages.h"
 #include "OrvikRecords.h"
+#include "PresetImage.h"
 
 #include <cstring>
 
@@ -61,12 +62,5 @@ t_user_config orvikFactoryPreset(int p)
 
 QByteArray orvikFactoryImage()
 {
-    QByteArray image;
-    image.reserve(ORVIK_USER_SIZE);
-    for (int p = 0; p < ORVIK_PRESET_COUNT; ++p)
-    {
-        const t_user_config preset = orvikFactoryPreset(p);
-        image.append(reinterpret_cast<const char*>(&preset), sizeof(preset));
-    }
-    return image;
+    return presetImage<t_user_config>(ORVIK_PRESET_COUNT, orvikFactoryPreset);
 }

@@ -14,6 +14,7 @@
 
 #include "FactoryImages.h"
 #include "OrvikIIRecords.h"
+#include "PresetImage.h"
 
 #include <cstring>
 
@@ -55,12 +56,5 @@ t_user_config_ii orvikIIFactoryPreset(int p)
 
 QByteArray orvikIIFactoryImage()
 {
-    QByteArray image;
-    image.reserve(ORVIK_II_USER_SIZE);
-    for (int p = 0; p < ORVIK_II_PRESET_COUNT; ++p)
-    {
-        const t_user_config_ii preset = orvikIIFactoryPreset(p);
-        image.append(reinterpret_cast<const char*>(&preset), sizeof(preset));
-    }
-    return image;
+    return presetImage<t_user_config_ii>(ORVIK_II_PRESET_COUNT, orvikIIFactoryPreset);
 }

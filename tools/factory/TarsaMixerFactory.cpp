@@ -14,6 +14,7 @@
 
 #include "FactoryImages.h"
 #include "TarsaMixerRecords.h"
+#include "PresetImage.h"
 
 #include <cstring>
 
@@ -55,8 +56,5 @@ t_mixer_user_config tarsaMixerFactoryPreset()
 QByteArray tarsaMixerFactoryImage()
 {
     const t_mixer_user_config preset = tarsaMixerFactoryPreset();
-    QByteArray image;
-    for (int p = 0; p < TARSA_PRESET_COUNT; ++p)
-        image.append(reinterpret_cast<const char*>(&preset), sizeof(preset));
-    return image;
+    return presetImage<t_mixer_user_config>(TARSA_PRESET_COUNT, [&preset](int) { return preset; });
 }
