@@ -2,7 +2,7 @@
 
 bool PollGuard::run(const std::function<void()>& poll)
 {
-    if (m_bRunning)
+    if (m_bRunning || m_nHolds > 0)
         return false;
     m_bRunning = true;
     poll();

@@ -33,7 +33,6 @@ OrvikDlg::OrvikDlg(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
     , m_strBtnOn("QPushButton{border:1px solid rgb(255, 170, 0);background-color: rgb(0, 0, 0);border-radius:0;"
                  "color:rgb(255, 170, 0);}QPushButton::hover{border:1px solid rgb(255, 255, 255);"
                  "color:rgb(255, 255, 255);}")
-    , m_bRestoring(false)
 {
     std::memset(&m_glob, 0, sizeof(m_glob));
     std::memset(m_usr, 0, sizeof(m_usr));
@@ -304,7 +303,7 @@ void OrvikDlg::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_nMidiTimerId)
         EditorTimers::feedMidiCodeView(this, ui.m_midiCodeView);
-    else if (event->timerId() == m_nPollTimerId && m_bConnected && m_bPollEnable && !m_bRestoring)
+    else if (event->timerId() == m_nPollTimerId && m_bConnected && m_bPollEnable)
         m_pollGuard.run([this] { poll(); });
 }
 

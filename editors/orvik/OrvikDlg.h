@@ -141,8 +141,4 @@ private:
     // Every value widget to its field in m_glob or the selected preset of m_usr.
     FieldTable m_fields;
     PollGuard m_pollGuard;
-    // Set from reading the factory file until its write is done: the write lets
-    // events through between blocks, and a poll there would copy the device's
-    // old bytes into m_usr while the rest of it is still being sent.
-    bool m_bRestoring;
 };

@@ -86,13 +86,16 @@ void OrvikDlg::restoreFactory()
     if (!EditorIo::askFactoryRestore())
         return;
 
-    // The write goes out in four blocks with events in between; the poll must
-    // not copy the device's old bytes into m_usr before the last one is sent.
-    m_bRestoring = true;
-    unsigned char* image = reinterpret_cast<unsigned char*>(m_usr);
-    const bool read = EditorIo::readFactoryFile(s_strFactoryFile, image, ORVIK_USER_SIZE);
-    const bool written = read && sendDataToDevice(FLASH_USER, 0, image, ORVIK_USER_SIZE);
-    m_bRestoring = false;
+    // The write goes out in four blocks with events in between; from reading
+    // the file until the last block is sent no poll may touch m_usr.
+    bool read = false;
+    bool written = false;
+    {
+        const PollGuard::Hold hold(m_pollGuard);
+        unsigned char* image = reinterpret_cast<unsigned char*>(m_usr);
+        read = EditorIo::readFactoryFile(s_strFactoryFile, image, ORVIK_USER_SIZE);
+        written = read && sendDataToDevice(FLASH_USER, 0, image, ORVIK_USER_SIZE);
+    }
     if (!read)
         return;
 

@@ -23,6 +23,7 @@ public:
     explicit OrvikIILoad(OrvikII* editor, int& depth)
         : m_editor(editor)
         , m_depth(depth)
+        , m_hold(editor->m_pollGuard)
     {
         ++m_depth;
         m_editor->m_bSendEnable = false;
@@ -36,6 +37,7 @@ public:
 private:
     OrvikII* m_editor;
     int& m_depth;
+    const PollGuard::Hold m_hold;
 };
 
 OrvikII::OrvikII(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
@@ -47,7 +49,6 @@ OrvikII::OrvikII(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
     , m_nMidiTimerId(0)
     , m_nPollTimerId(0)
     , m_nLoadDepth(0)
-    , m_bRestoring(false)
 {
     std::memset(m_usr, 0, sizeof(m_usr));
     std::memset(&m_glob, 0, sizeof(m_glob));
@@ -357,7 +358,7 @@ void OrvikII::timerEvent(QTimerEvent* e)
 {
     if (e->timerId() == m_nMidiTimerId)
         EditorTimers::feedMidiCodeView(this, ui.txtEdit_midiCodeView);
-    else if (e->timerId() == m_nPollTimerId && m_bConnected && m_nLoadDepth == 0 && !m_bRestoring)
+    else if (e->timerId() == m_nPollTimerId && m_bConnected)
         m_pollGuard.run([this] { poll(); });
 }
 

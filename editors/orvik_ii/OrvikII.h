@@ -113,13 +113,13 @@ public:
     QList<QPushButton*> m_listPicBtn;  // knobs 0..15, pads 16..47, keys 48..72, pitch, mod, pedal
 
 private:
+    friend class OrvikIILoad;  // holds m_pollGuard while it loads
+
     FieldTable m_fields;
     PollGuard m_pollGuard;
-    // Loaders in progress. A loader's write-backs let events through, and a
-    // poll that redrew in between would leave the outer loader storing the
-    // values of one preset into another; the poll waits while this is above 0.
+    // Loaders in progress; writes are enabled again when the last one ends.
+    // Each loader also holds the poll guard: its write-backs let events
+    // through, and a poll that redrew in between would leave the outer loader
+    // storing the values of one preset into another.
     int m_nLoadDepth;
-    // Set while the factory image is being written: a poll between its blocks
-    // would copy the device's old bytes into m_usr, from which the rest is sent.
-    bool m_bRestoring;
 };

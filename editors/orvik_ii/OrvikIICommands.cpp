@@ -46,9 +46,11 @@ void OrvikII::restoreFactory()
         [this, image] {
             // The write goes out in blocks with events in between; the poll must
             // not copy the device's old bytes into m_usr before the last one.
-            m_bRestoring = true;
-            const bool ok = WriteFlash(FLASH_USER, 0, image, ORVIK_II_USER_SIZE);
-            m_bRestoring = false;
+            bool ok = false;
+            {
+                const PollGuard::Hold hold(m_pollGuard);
+                ok = WriteFlash(FLASH_USER, 0, image, ORVIK_II_USER_SIZE);
+            }
             if (ok)
                 presetChange();
             return ok;

@@ -36,7 +36,6 @@ OrvikMiniDlg::OrvikMiniDlg(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f
     , m_bSendEnable(true)
     , m_nMidiTimerId(0)
     , m_nPollTimerId(0)
-    , m_bRestoring(false)
 {
     ui.setupUi(this);
     appendApplicationStyleSheet(this);
@@ -221,7 +220,7 @@ void OrvikMiniDlg::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_nMidiTimerId)
         EditorTimers::feedMidiCodeView(this, ui.m_midiCodeView);
-    else if (event->timerId() == m_nPollTimerId && m_bConnected && !m_bRestoring)
+    else if (event->timerId() == m_nPollTimerId && m_bConnected)
         m_pollGuard.run([this] { poll(); });
 }
 
@@ -411,15 +410,18 @@ void OrvikMiniDlg::restoreFactory()
     if (!EditorIo::readFactoryFile(kFactoryFile, file, sizeof(file)))
         return;
 
-    m_bRestoring = true;
-    std::memcpy(&m_glob, file, kGlobSize);
-    std::memcpy(&m_usr, file + kGlobSize, kUserSize);
-
-    const bool globWritten =
-        sendDataToDevice(FLASH_GLOBAL, 0, reinterpret_cast<const unsigned char*>(&m_glob), kGlobSize);
-    const bool userWritten =
-        sendDataToDevice(FLASH_USER, 0, reinterpret_cast<const unsigned char*>(&m_usr), kUserSize);
-    m_bRestoring = false;
+    // Until both blocks are written no poll may copy the device's old keybed
+    // into the second write.
+    bool globWritten = false;
+    bool userWritten = false;
+    {
+        const PollGuard::Hold hold(m_pollGuard);
+        std::memcpy(&m_glob, file, kGlobSize);
+        std::memcpy(&m_usr, file + kGlobSize, kUserSize);
+        globWritten =
+            sendDataToDevice(FLASH_GLOBAL, 0, reinterpret_cast<const unsigned char*>(&m_glob), kGlobSize);
+        userWritten = sendDataToDevice(FLASH_USER, 0, reinterpret_cast<const unsigned char*>(&m_usr), kUserSize);
+    }
 
     changeUserConfig();
     initGlobData();

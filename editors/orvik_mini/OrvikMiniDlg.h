@@ -91,7 +91,4 @@ private:
 
     FieldTable m_fields;
     PollGuard m_pollGuard;
-    // Set from reading the factory file until both blocks are written: the
-    // poll must not copy the device's old keybed into the second write.
-    bool m_bRestoring;
 };

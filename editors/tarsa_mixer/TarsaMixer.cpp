@@ -38,7 +38,6 @@ TarsaMixer::TarsaMixer(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
     , m_bSendEnable(true)
     , m_nMidiTimerId(0)
     , m_nPollTimerId(0)
-    , m_bBlockTransfer(false)
 {
     ui.setupUi(this);
     appendApplicationStyleSheet(this);
@@ -94,9 +93,8 @@ void TarsaMixer::initEventSlot()
 void TarsaMixer::reload()
 {
     const bool sendEnable = m_bSendEnable;
-    const bool blockTransfer = m_bBlockTransfer;
+    const PollGuard::Hold hold(m_pollGuard);
     m_bSendEnable = false;
-    m_bBlockTransfer = true;
 
     // A failed read keeps the byte as it was; either way it names a preset.
     unsigned char preset = m_glob;
@@ -107,7 +105,6 @@ void TarsaMixer::reload()
     ui.cb_preset->setCurrentIndex(m_glob);
     presetChange();
 
-    m_bBlockTransfer = blockTransfer;
     m_bSendEnable = sendEnable;
 }
 
@@ -141,7 +138,7 @@ void TarsaMixer::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_nMidiTimerId)
         EditorTimers::feedMidiCodeView(this, ui.txtEdit_midiCodeView);
-    else if (event->timerId() == m_nPollTimerId && m_bConnected && !m_bBlockTransfer)
+    else if (event->timerId() == m_nPollTimerId && m_bConnected)
         m_pollGuard.run([this] { poll(); });
 }
 

@@ -128,9 +128,7 @@ private:
     FieldTable m_sliderFields;
     FieldTable m_trackFields;
     FieldTable m_globeFields;
+    // Held while a whole region is read or written (reload, import, factory
+    // restore).
     PollGuard m_pollGuard;
-    // Set while a whole region is read or written (reload, import, factory
-    // restore): the transfer lets events through between blocks, and the poll
-    // waits until it is done.
-    bool m_bBlockTransfer;
 };

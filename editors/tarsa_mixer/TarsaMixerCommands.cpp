@@ -97,9 +97,11 @@ void TarsaMixer::importPreset()
     if (!EditorIo::readExactFile(file, preset, TARSA_PRESET_SIZE))
         return;
 
-    m_bBlockTransfer = true;
-    const bool written = sendDataToDevice(FLASH_USER, TARSA_PRESET_SIZE * p, preset, TARSA_PRESET_SIZE);
-    m_bBlockTransfer = false;
+    bool written = false;
+    {
+        const PollGuard::Hold hold(m_pollGuard);
+        written = sendDataToDevice(FLASH_USER, TARSA_PRESET_SIZE * p, preset, TARSA_PRESET_SIZE);
+    }
     // After a failed write this brings the image back to what the device holds.
     reload();
     if (written)
@@ -116,9 +118,11 @@ void TarsaMixer::restoreFactory()
     if (!EditorIo::readFactoryFile(s_strFactoryFile, image, TARSA_USER_SIZE))
         return;
 
-    m_bBlockTransfer = true;
-    const bool written = sendDataToDevice(FLASH_USER, 0, image, TARSA_USER_SIZE);
-    m_bBlockTransfer = false;
+    bool written = false;
+    {
+        const PollGuard::Hold hold(m_pollGuard);
+        written = sendDataToDevice(FLASH_USER, 0, image, TARSA_USER_SIZE);
+    }
     reload();
     if (written)
         EditorIo::reportFactoryRestored();
