@@ -6,6 +6,10 @@
 
 namespace
 {
+// No device's flash spans more than this; a layout asking for more sectors than
+// fit in it is refused rather than allocated.
+constexpr quint64 kFlashRange = 16u * 1024 * 1024;
+
 // A value holding a ',' comes back from QSettings as a list; rejoin it.
 QString valueText(const QSettings& ini, const QString& key)
 {
@@ -43,6 +47,7 @@ bool CFlashConfig::load_flash_config(const QString& path)
     m_vecSector.clear();
     m_nTotalSize = 0;
 
+    quint64 covered = 0;   // bytes the sectors so far span
     bool hasPrevType = false;
     quint32 prevType = 0;
     quint32 prevEnd = 0;
@@ -97,6 +102,13 @@ bool CFlashConfig::load_flash_config(const QString& path)
                 m_strError = QString("%1 sector size is zero").arg(group);
                 return false;
             }
+            const quint64 count = (quint64(end) - start + size - 1) / size;
+            if (count > (kFlashRange - covered) / size)
+            {
+                m_strError = QString("%1 has too many sectors").arg(group);
+                return false;
+            }
+            covered += count * size;
             // Counted in 64 bits so a group ending near 4 GiB cannot wrap around.
             for (quint64 addr = start; addr < end; addr += size)
                 m_vecSector.push_back({ type, static_cast<quint32>(addr), size });

@@ -20,7 +20,8 @@ static_assert(offsetof(t_flash_sector, type) == 0 && offsetof(t_flash_sector, ad
               "t_flash_sector layout");
 
 // Reader of a flash layout file: INI groups "FLASH 1" .. "FLASH 99", each with
-// "TYPE", "Start Address", "End Address" and "Sector Size", adjoining in address.
+// "TYPE", "Start Address", "End Address" and "Sector Size", adjoining in address;
+// the sectors together span at most 16 MiB.
 class CFlashConfig
 {
 public:

@@ -104,6 +104,22 @@ void TestFlashConfig::load_data()
     QTest::newRow("group ending near 4 GiB")
         << QList<Group>{ { "1", "0xFFFFF000", "0xFFFFFFFF", "0x800" } } << true << ""
         << Sectors{ { 0xFFFFF000, 0x800 }, { 0xFFFFF800, 0x800 } } << 0xFFFu;
+    QTest::newRow("16 MiB in four sectors")
+        << QList<Group>{ { "1", "0", "0x1000000", "0x400000" } } << true << ""
+        << Sectors{ { 0x0, 0x400000 }, { 0x400000, 0x400000 }, { 0x800000, 0x400000 }, { 0xC00000, 0x400000 } }
+        << 0x1000000u;
+    QTest::newRow("4 GiB of one-byte sectors")
+        << QList<Group>{ { "1", "0", "0xFFFFFFFF", "1" } } << false << "FLASH 1 has too many sectors" << Sectors()
+        << 0u;
+    QTest::newRow("a sector past 16 MiB")
+        << QList<Group>{ { "1", "0", "0x1000001", "0x400000" } } << false << "FLASH 1 has too many sectors"
+        << Sectors() << 0u;
+    QTest::newRow("second group past 16 MiB")
+        << QList<Group>{ kFlash1, { "1", "0x1000", "0x1000400", "0x400" } } << false
+        << "FLASH 2 has too many sectors" << kFlash1Sectors << 0x1000u;
+    QTest::newRow("sector larger than 16 MiB")
+        << QList<Group>{ { "1", "0", "0x1000", "0x80000000" } } << false << "FLASH 1 has too many sectors"
+        << Sectors() << 0u;
 }
 
 void TestFlashConfig::load()
