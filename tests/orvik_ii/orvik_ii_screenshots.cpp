@@ -1,14 +1,15 @@
 // orvik-ii-screenshots FOLDER: the editor against a simulated controller with
-// the factory presets, one picture per detail group, for comparing by eye.
+// the factory presets, one picture per detail group, for comparing by eye. Not
+// a test; run it under QT_QPA_PLATFORM=offscreen.
 
 #include "FactoryImages.h"
 #include "OrvikII.h"
 #include "OrvikIIRecords.h"
+#include "ScreenshotStart.h"
 #include "SimController.h"
 #include "VirtualMidiService.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPixmap>
 
 #include <cstring>
@@ -16,8 +17,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(".");
-    QDir().mkpath(folder);
+    QDir folder;
+    if (!startScreenshots(app, argc, argv, "orvik-ii-screenshots", folder))
+        return 2;
 
     VirtualMidiService service;
     MidiService::setCurrent(&service);
@@ -33,9 +35,9 @@ int main(int argc, char** argv)
         g.chord = 0xFF;
         sim.setMemory(SimController::RegionGlobal, QByteArray(reinterpret_cast<const char*>(&g), sizeof(g)));
         sim.setMemory(SimController::RegionUser, orvikIIFactoryImage());
-        sim.plug();
         CUSBConnect conn;
-        conn.open(0, true);
+        if (!sim.plug() || !conn.open(0, true))
+            return 1;
         {
             OrvikII editor(&conn);
             editor.show();
@@ -48,11 +50,11 @@ int main(int argc, char** argv)
             {
                 editor.m_listPicBtn[s.button]->click();
                 app.processEvents();
-                editor.grab().save(QDir(folder).filePath(QString("orvik_ii_%1.png").arg(s.name)));
+                editor.grab().save(folder.filePath(QString("orvik_ii_%1.png").arg(s.name)));
             }
             editor.ui.btn_switch->click();
             app.processEvents();
-            editor.grab().save(QDir(folder).filePath("orvik_ii_bank2.png"));
+            editor.grab().save(folder.filePath("orvik_ii_bank2.png"));
         }
         conn.close();
     }
