@@ -48,6 +48,11 @@ int runApplication(int& argc, char** argv, const std::function<void()>& afterSho
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("GB18030"));
 
     MainView mainView(nullptr, Qt::WindowFlags());
+    // The program ends with its main window (its close button or Escape), and
+    // with nothing else: while an editor runs the main window is hidden, and a
+    // box closed then would count as the last window closed.
+    app.setQuitOnLastWindowClosed(false);
+    QObject::connect(&mainView, &QDialog::finished, &app, &QCoreApplication::quit);
     mainView.show();
     if (afterShow)
         afterShow();

@@ -1,14 +1,19 @@
 // Start-up and shutdown of the whole program, each case with its own
 // application object made by runApplication.
 
+#include "AppTestRig.h"
 #include "Application.h"
 #include "BaseProductView.h"
+#include "ImageTextWidget.h"
 #include "MainView.h"
 #include "MidiService.h"
+#include "SimController.h"
 #include "VirtualMidiService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSharedMemory>
 #include <QTest>
 #include <QTextCodec>
@@ -30,6 +35,8 @@ struct SeenBox
     bool anyMainView = false;
 };
 QList<SeenBox> s_boxes;
+bool s_answerBoxes = true; // false while a case answers its boxes itself
+VirtualMidiService* s_service = nullptr;
 
 // Every application object gets a timer that closes message boxes as they
 // show up, so no box is left blocking.
@@ -38,7 +45,7 @@ void watchForBoxes()
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
+        if (!box || !s_answerBoxes)
             return;
         SeenBox seen;
         seen.title = box->windowTitle();
@@ -107,11 +114,15 @@ private slots:
     void segmentOfKilledInstanceDoesNotBlock();
     void runningInstanceIsLeftAlone();
     void closingAnEditorKeepsTheProgram();
+    void escapeOnTheMainWindowEndsTheProgram();
+    void closingABoxInAnEditorKeepsTheProgram_data();
+    void closingABoxInAnEditorKeepsTheProgram();
 };
 
 void TestStartup::initTestCase()
 {
-    MidiService::setCurrent(new VirtualMidiService); // outlives the port-watch threads
+    s_service = new VirtualMidiService; // outlives the port-watch threads
+    MidiService::setCurrent(s_service);
     // Attaching and detaching removes a segment that a killed instance left.
     QSharedMemory probe;
     probe.setKey(kKey);
@@ -196,6 +207,118 @@ void TestStartup::closingAnEditorKeepsTheProgram()
     QCOMPARE(result, 0);
     QVERIFY(editorClosed);
     QVERIFY(stillRunning);
+}
+
+void TestStartup::escapeOnTheMainWindowEndsTheProgram()
+{
+    bool pressed = false;
+    const int result = run([&] {
+        MainView* w = mainWindow();
+        QTimer::singleShot(0, w, [&, w] {
+            pressed = true;
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QTimer::singleShot(10000, [] { qApp->exit(99); });
+    });
+    QVERIFY(pressed);
+    QCOMPARE(result, 0);
+}
+
+namespace {
+
+enum class CloseBy { Button, Return, TitleBar };
+
+} // namespace
+
+void TestStartup::closingABoxInAnEditorKeepsTheProgram_data()
+{
+    QTest::addColumn<QString>("command");  // the editor's button
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<QString>("text");     // the box it shows
+    QTest::addColumn<int>("answer");       // the box's button pressed
+    QTest::addColumn<int>("closeBy");
+
+    const QString save = "m_btnSaveConfig";
+    const int ok = QMessageBox::Ok;
+    QTest::newRow("saved, OK") << save << false << "Save Config Succeed!" << ok << int(CloseBy::Button);
+    QTest::newRow("saved, Return") << save << false << "Save Config Succeed!" << ok << int(CloseBy::Return);
+    QTest::newRow("saved, title bar") << save << false << "Save Config Succeed!" << ok << int(CloseBy::TitleBar);
+    QTest::newRow("write failed, OK") << save << true << "Write data failed !" << ok << int(CloseBy::Button);
+    QTest::newRow("factory question, No") << "m_btnResetFactory" << false << "Continue to Config to factory setting ?"
+                                          << int(QMessageBox::No) << int(CloseBy::Button);
+}
+
+void TestStartup::closingABoxInAnEditorKeepsTheProgram()
+{
+#if !defined(VELMORA_HAVE_ORVIK)
+    QSKIP("the 25-key editor is not part of this build");
+#endif
+    QFETCH(QString, command);
+    QFETCH(bool, saveFails);
+    QFETCH(QString, text);
+    QFETCH(int, answer);
+    QFETCH(int, closeBy);
+
+    SimController orvik(*s_service, SimModel::Orvik, "ORVIK_1", "Keys");
+    QVERIFY(orvik.plug());
+    if (saveFails)
+        orvik.addFault(SimController::Fault::NoReply, SimController::RequestKind::Save);
+
+    // Each step waits for the state the one before it leads to.
+    enum Step { Connect, Command, Box, Editor, MainWindow, Done };
+    Step step = Connect;
+    QString shownText;
+    bool askedToEnd = false;
+    bool endedUnasked = false;
+    s_answerBoxes = false;
+    const int result = run([&] {
+        MainView* w = mainWindow();
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, w, [&] { endedUnasked = !askedToEnd; });
+        auto* driver = new QTimer(w);
+        QObject::connect(driver, &QTimer::timeout, w, [&, w] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* editor = qobject_cast<BaseProductView*>(modal);
+            if (step == Connect) {
+                auto* card = w->findChild<ImageTextWidget*>();
+                if (card && w->isVisible()) {
+                    step = Command;
+                    clickConnect(card);
+                }
+            } else if (step == Command && editor) {
+                step = Box;
+                // The box runs inside the click: clicked from an event of its own.
+                auto* button = editor->findChild<QPushButton*>(command);
+                QTimer::singleShot(0, button, [button] { button->click(); });
+            } else if (step == Box) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (!box || !box->isVisible())
+                    return;
+                shownText = box->text();
+                step = Editor;
+                if (closeBy == int(CloseBy::Return))
+                    QTest::keyClick(box, Qt::Key_Return);
+                else if (closeBy == int(CloseBy::TitleBar))
+                    box->close();
+                else
+                    box->button(QMessageBox::StandardButton(answer))->click();
+            } else if (step == Editor && editor && !editor->isHidden()) {
+                step = MainWindow;
+                editor->reject();
+            } else if (step == MainWindow && !modal && w->isVisible()) {
+                step = Done;
+                askedToEnd = true;
+                w->close();
+            }
+        });
+        driver->start(20);
+        QTimer::singleShot(60000, [] { qApp->exit(99); }); // never hang
+    });
+    s_answerBoxes = true;
+    orvik.unplug();
+    QCOMPARE(shownText, text);
+    QCOMPARE(int(step), int(Done));
+    QVERIFY(!endedUnasked);
+    QCOMPARE(result, 0);
 }
 
 QTEST_APPLESS_MAIN(TestStartup)
