@@ -336,9 +336,10 @@ void OrvikDlg::ConnectStateChange()
     m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), sizeof(m_glob), nullptr);
     m_pUsbConnect->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(m_usr), sizeof(m_usr), nullptr);
 
-    // Selecting the device's preset must not write the preset byte back.
+    // Redrawn as a poll that saw both blocks change would, except that
+    // selecting the device's preset must not write the preset byte back.
     const bool blocked = ui.m_cbPreset->blockSignals(true);
-    m_fields.show(ui.m_cbPreset, 0);
+    initGlobData();
     changeUserConfig(currentPreset());
     ui.m_cbPreset->blockSignals(blocked);
 }

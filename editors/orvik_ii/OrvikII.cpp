@@ -277,7 +277,7 @@ void OrvikII::presetChange()
     loadModFields();
     showField(ui.cb_pitch1);
     loadPedalFields();
-    // The MCP group is loaded when a key is chosen.
+    loadMcpFields();
 }
 
 void OrvikII::loadModFields()
@@ -397,9 +397,7 @@ void OrvikII::loadData()
     OrvikIILoad load(this, m_nLoadDepth);
     m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), sizeof(m_glob), nullptr);
     m_pUsbConnect->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(m_usr), sizeof(m_usr), nullptr);
-    // The other global controls keep what they show until the poll sees the
-    // global block change.
-    showField(ui.cb_preset);
+    setGlobData();
     presetChange();
 }
 

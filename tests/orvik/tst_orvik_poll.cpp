@@ -2,6 +2,7 @@
 // a preset switch on the device, a reconnect, and polls that fail or nest.
 
 #include "OrvikBench.h"
+#include "ShownValue.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -19,6 +20,8 @@ private slots:
     void failedReadChangesNothing_data();
     void failedReadChangesNothing();
     void reconnectRereadsWithoutWritingPresetByte();
+    void reconnectRedrawsGlobalWidgets_data();
+    void reconnectRedrawsGlobalWidgets();
     void pollNeverStartsInsideRunningPoll();
     void disconnectedEditorLeavesDeviceAlone();
     void midiCodeViewShowsWhatDeviceSends();
@@ -205,6 +208,72 @@ void TestOrvikPoll::reconnectRereadsWithoutWritingPresetByte()
         if (r.region == USER)
             userBytes += r.length;
     QCOMPARE(userBytes, 3792u);
+}
+
+void TestOrvikPoll::reconnectRedrawsGlobalWidgets_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QByteArray>("bytes");  // what the device holds on its return
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("refusedEdit");  // the widget shows an edit the device refused
+
+    QTest::newRow("gate changed on the device") << "m_sbGate" << 10 << hex("4D") << 77 << false;
+    QTest::newRow("gate the device refused") << "m_sbGate" << 10 << hex("32") << 50 << true;
+    QTest::newRow("arp mode") << "m_cbMode" << 8 << hex("03") << 3 << false;
+    QTest::newRow("latch") << "m_scLatch" << 12 << hex("01") << 1 << false;
+    QTest::newRow("tempo") << "m_sbTempo" << 16 << hex("C8 00") << 200 << false;
+    QTest::newRow("pad curve") << "m_cbPadcurve" << 1 << hex("02") << 2 << false;
+    QTest::newRow("pitch step") << "m_sbPitchdet" << 3 << hex("09") << 9 << false;
+    QTest::newRow("scale off") << "m_cbScale" << 6 << hex("FF") << 0 << false;
+    QTest::newRow("chord") << "m_cbChord" << 7 << hex("02") << 3 << false;
+    QTest::newRow("port") << "m_cbInputmode" << 18 << hex("01") << 1 << false;
+}
+
+// After a reconnect the global widgets show what the device holds, also when
+// the image and the device agree but the widget shows something else.
+void TestOrvikPoll::reconnectRedrawsGlobalWidgets()
+{
+    QFETCH(QString, widget);
+    QFETCH(int, address);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, shown);
+    QFETCH(bool, refusedEdit);
+
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    auto* w = e->findChild<QWidget*>(widget);
+    QVERIFY(w);
+    if (refusedEdit)
+    {
+        bench.sim.addFault(Fault::AckStatus1, Kind::Write);
+        BoxCloser boxes;
+        qobject_cast<QSpinBox*>(w)->setValue(53);
+        QCOMPARE(boxes.texts, QStringList{"Write data failed !"});
+    }
+    QVERIFY(shownValue(w) != shown);
+
+    e->m_bConnected = false;
+    e->ConnectStateChange();
+    bench.setGlobBytes(address, bytes);
+    const QByteArray glob = bench.glob();
+    const QByteArray user = bench.user();
+    bench.sim.clearRequests();
+    e->m_bConnected = true;
+    e->ConnectStateChange();
+
+    QCOMPARE(shownValue(w), shown);
+    QCOMPARE(bench.imageGlob(), glob);
+    QCOMPARE(bench.glob(), glob);
+    QCOMPARE(bench.user(), user);
+    for (const Req& wr : bench.writes())
+        QVERIFY2(!(wr.region == GLOBAL && wr.address == 0), "wrote the preset byte");
+
+    // The poll then finds nothing to correct.
+    bench.sim.clearRequests();
+    bench.poll();
+    QVERIFY(bench.writes().empty());
+    QCOMPARE(shownValue(w), shown);
 }
 
 void TestOrvikPoll::pollNeverStartsInsideRunningPoll()

@@ -4,6 +4,11 @@
 
 #include "OrvikIIBench.h"
 
+#include "ShownValue.h"
+#include "Ulbo.h"
+
+#include <QLabel>
+
 class TestOrvikIIPoll : public QObject
 {
     Q_OBJECT
@@ -16,7 +21,10 @@ private slots:
     void followsThePresetNumber();
     void clampedTempoIsWrittenBack();
     void failedReadChangesNothing();
-    void reconnectReloadsPresetsOnly();
+    void reconnectRedrawsEveryGroup_data();
+    void reconnectRedrawsEveryGroup();
+    void mcpKeyFollowsItsBytes_data();
+    void mcpKeyFollowsItsBytes();
     void noPollInsideAPollOrARedraw_data();
     void noPollInsideAPollOrARedraw();
 };
@@ -107,24 +115,111 @@ void TestOrvikIIPoll::failedReadChangesNothing()
     QVERIFY(bench.writes().empty());
 }
 
-void TestOrvikIIPoll::reconnectReloadsPresetsOnly()
+void TestOrvikIIPoll::reconnectRedrawsEveryGroup_data()
 {
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<int>("region");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QByteArray>("bytes");  // what the device holds on its return
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("Utility: pad curve") << "m_cbPadcurve" << GLOBAL << 1 << hex("00") << 0;
+    QTest::newRow("Utility: key curve") << "m_cbKeycurve" << GLOBAL << 2 << hex("00") << 0;
+    QTest::newRow("Utility: pitch step") << "m_sbPitchdet" << GLOBAL << 3 << hex("07") << 7;
+    QTest::newRow("Utility: pad aftertouch") << "m_sbPadaft" << GLOBAL << 4 << hex("00") << 0;
+    QTest::newRow("Utility: port") << "m_cbInputmode" << GLOBAL << 18 << hex("00") << 0;
+    QTest::newRow("SC/CH: type") << "m_cbMajor" << GLOBAL << 5 << hex("00") << 0;
+    QTest::newRow("SC/CH: scale off") << "m_cbScale" << GLOBAL << 6 << hex("FF") << 0;
+    QTest::newRow("SC/CH: chord") << "m_cbChord" << GLOBAL << 7 << hex("02") << 3;
+    QTest::newRow("Arp: mode") << "m_cbMode" << GLOBAL << 8 << hex("00") << 0;
+    QTest::newRow("Arp: octave") << "m_cbOct" << GLOBAL << 9 << hex("02") << 2;
+    QTest::newRow("Arp: gate") << "m_sbGate" << GLOBAL << 10 << hex("4D") << 77;
+    QTest::newRow("Arp: swing") << "m_sbSwing" << GLOBAL << 11 << hex("32") << 50;
+    QTest::newRow("Arp: latch") << "m_scLatch" << GLOBAL << 12 << hex("00") << 0;
+    QTest::newRow("Arp: time") << "m_cbTime" << GLOBAL << 13 << hex("04") << 4;
+    QTest::newRow("Arp: sync") << "m_scSync" << GLOBAL << 14 << hex("01") << 1;
+    QTest::newRow("Arp: tempo") << "m_sbTempo" << GLOBAL << 16 << hex("C8 00") << 200;
+    QTest::newRow("preset") << "cb_preset" << GLOBAL << 0 << hex("05") << 5;
+    QTest::newRow("keybed channel") << "m_cbKeybedChan" << USER << 0 << hex("0B") << 11;
+    QTest::newRow("MCP key 1: note") << "sp_mcpNote" << USER << 5 << hex("2A") << 42;
+    QTest::newRow("MCP key 1: switch") << "tg_mcpEnable" << USER << 5 << hex("AA") << 1;
+    QTest::newRow("knob 1: CC") << "sp_knob4" << USER << 33 << hex("15") << 21;
+    QTest::newRow("pad 1: type") << "cb_pad1" << USER << 126 << hex("01") << 1;
+    QTest::newRow("wheel: mod CC") << "sp_mod2" << USER << 384 << hex("0B") << 11;
+    QTest::newRow("pedal: CC") << "m_sbSustainCc" << USER << 389 << hex("43") << 67;
+}
+
+// The device changed while it was away: after it is back every control shows
+// what the device holds, whatever group it is in.
+void TestOrvikIIPoll::reconnectRedrawsEveryGroup()
+{
+    QFETCH(QString, widget);
+    QFETCH(int, region);
+    QFETCH(int, address);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, shown);
+
     OrvikIIBench bench;
     OrvikII* e = bench.open();
-    t_glob changed = deviceGlob(5);
-    changed.arpMode = 0;
-    bench.setDevice(bytesOf(changed), deviceUser());
+    bench.clickPicture(48);  // the MCP group of key 1
+    bench.sim.clearRequests();
+    QWidget* w = e->findChild<QWidget*>(widget);
+    QVERIFY(w);
+    QVERIFY(shownValue(w) != shown);
 
     e->m_bConnected = false;
     e->ConnectStateChange();
     QVERIFY(bench.sim.requests().empty());
+    if (region == GLOBAL)
+        bench.setGlobBytes(address, bytes);
+    else
+        bench.setUserBytes(ORVIK_II_PRESET_SIZE * e->currentPreset() + address, bytes);
+    const QByteArray glob = bench.glob();
+    const QByteArray user = bench.user();
     e->m_bConnected = true;
     e->ConnectStateChange();
 
-    QCOMPARE(e->ui.cb_preset->currentIndex(), 5);
-    QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), 5);
-    QCOMPARE(e->ui.m_cbMode->currentIndex(), 3);  // kept until the poll sees the change
-    QCOMPARE(bench.imageGlob(), bytesOf(changed));
+    QCOMPARE(shownValue(w), shown);
+    QCOMPARE(bench.imageGlob(), glob);
+    QCOMPARE(bench.imageUser(), user);
+    QCOMPARE(bench.glob(), glob);
+    QCOMPARE(bench.user(), user);
+}
+
+void TestOrvikIIPoll::mcpKeyFollowsItsBytes_data()
+{
+    QTest::addColumn<bool>("byPoll");  // else the preset selector
+    QTest::newRow("the poll sees the key change") << true;
+    QTest::newRow("another preset is chosen") << false;
+}
+
+void TestOrvikIIPoll::mcpKeyFollowsItsBytes()
+{
+    QFETCH(bool, byPoll);
+    QByteArray usr = deviceUser();
+    usr[5 + 2] = char(0x30);                        // preset 1, key 3: off, note 48
+    usr[ORVIK_II_PRESET_SIZE + 5 + 2] = char(0xC5);  // preset 2, key 3: on, note 69
+    OrvikIIBench bench(deviceGlob(), usr);
+    OrvikII* e = bench.open();
+    bench.clickPicture(50);  // the MCP group of key 3
+    QCOMPARE(e->ui.sp_mcpNote->value(), 48);
+    QVERIFY(!e->ui.tg_mcpEnable->isToggled());
+
+    if (byPoll)
+    {
+        bench.setUserBytes(5 + 2, hex("C5"));
+        bench.poll();
+    }
+    else
+    {
+        e->ui.cb_preset->setCurrentIndex(1);
+    }
+
+    QCOMPARE(e->ui.sp_mcpNote->value(), 69);
+    QVERIFY(e->ui.tg_mcpEnable->isToggled());
+    QLabel name;
+    Ulbo::setOctaveStr(&name, 69);
+    QCOMPARE(e->ui.lbl_mcpNote->text(), name.text());
 }
 
 // A box that runs its own event loop inside a poll (the link's box about a
