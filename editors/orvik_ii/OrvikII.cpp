@@ -209,7 +209,7 @@ void OrvikII::connectFields()
     connect(ui.m_btnExportConfig, &QPushButton::clicked, this, [this] { exportPreset(); });
     connect(ui.m_btnImportConfig, &QPushButton::clicked, this, [this] { importPreset(); });
     connect(ui.btn_resetFactory, &QPushButton::clicked, this, [this] { restoreFactory(); });
-    // "Clear" is connected to nothing in this editor.
+    connect(ui.btn_clearMidiCode, &QPushButton::clicked, ui.txtEdit_midiCodeView, &QPlainTextEdit::clear);
 }
 
 unsigned OrvikII::fieldBase(const QObject* widget) const

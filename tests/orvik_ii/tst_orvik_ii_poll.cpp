@@ -1,6 +1,6 @@
 // The second-generation keyboard editor following its device: the one-second
-// poll, the reconnect reload, and polls kept from running inside another poll
-// or a redraw.
+// poll, the reconnect reload, the Midi Code View, and polls kept from running
+// inside another poll or a redraw.
 
 #include "OrvikIIBench.h"
 
@@ -8,6 +8,7 @@
 #include "Ulbo.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 
 class TestOrvikIIPoll : public QObject
 {
@@ -25,6 +26,7 @@ private slots:
     void reconnectRedrawsEveryGroup();
     void mcpKeyFollowsItsBytes_data();
     void mcpKeyFollowsItsBytes();
+    void clearEmptiesMidiCodeView();
     void noPollInsideAPollOrARedraw_data();
     void noPollInsideAPollOrARedraw();
 };
@@ -220,6 +222,19 @@ void TestOrvikIIPoll::mcpKeyFollowsItsBytes()
     QLabel name;
     Ulbo::setOctaveStr(&name, 69);
     QCOMPARE(e->ui.lbl_mcpNote->text(), name.text());
+}
+
+void TestOrvikIIPoll::clearEmptiesMidiCodeView()
+{
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    QPlainTextEdit* view = e->ui.txtEdit_midiCodeView;
+    bench.sim.sendNoteOn(0, 60, 127);
+    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("90 3C 7F"), 5000);
+
+    e->ui.btn_clearMidiCode->click();
+
+    QVERIFY(view->toPlainText().isEmpty());
 }
 
 // A box that runs its own event loop inside a poll (the link's box about a
