@@ -95,8 +95,12 @@ bool SimulatorPanel::event(QEvent* e)
 
 bool SimulatorPanel::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_host && e->type() == QEvent::Hide)
+    if (watched == m_host && e->type() == QEvent::Hide) {
+        // Off the host at once: the dialog of a static file function is deleted
+        // right after it hides, and would take its children with it.
+        moveTo(nullptr);
         QTimer::singleShot(0, this, [this] { settleOnModal(); });
+    }
     return QWidget::eventFilter(watched, e);
 }
 

@@ -3,6 +3,8 @@
 #include "VirtualMidiService.h"
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
@@ -45,6 +47,7 @@ private slots:
     void playsNotesOnlyWhenPlugged();
     void showsARefusedPlug();
     void staysUsableWhileAModalRuns();
+    void outlivesAFileDialog();
 };
 
 void TestSimPanel::plugButtonFollowsTheController()
@@ -149,6 +152,54 @@ void TestSimPanel::staysUsableWhileAModalRuns()
     editor.exec();
     QTest::qWait(50);
     QVERIFY(!panel.isVisible());
+}
+
+void TestSimPanel::outlivesAFileDialog()
+{
+    VirtualMidiService service;
+    SimController orvik(service, SimModel::Orvik, "ORVIK_1");
+    QVERIFY(orvik.plug());
+    QPointer<SimulatorPanel> panel = new SimulatorPanel;
+    const auto cleanup = qScopeGuard([&] { delete panel; });
+    panel->addController(&orvik, "ORVIK_1");
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+
+    // An editor's run with an export whose file dialog is cancelled; the
+    // static file function deletes its dialog as it returns.
+    QDialog editor;
+    bool satOnDialog = false;
+    bool backOnEditor = false;
+    QTimer canceller;
+    canceller.setInterval(10);
+    connect(&canceller, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !panel || panel->parentWidget() != dialog || !panel->isVisible())
+            return;
+        canceller.stop();
+        satOnDialog = true;
+        dialog->reject();
+    });
+    QTimer::singleShot(0, &editor, [&] {
+        const auto close = qScopeGuard([&] { editor.accept(); });
+        QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == &editor && panel->isVisible(), 2000);
+        canceller.start();
+        const QString chosen = QFileDialog::getSaveFileName(&editor, "Exporting configuration", QString(),
+                                                            "ZEPH Files(*.zeph)", nullptr,
+                                                            QFileDialog::DontUseNativeDialog);
+        QVERIFY(chosen.isEmpty());
+        QVERIFY(!panel.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == &editor && panel->isVisible(), 2000);
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          centreInWindow(panel->plugButton(0)));
+        backOnEditor = !orvik.isPlugged();
+    });
+    editor.exec();
+    QVERIFY(satOnDialog);
+    QVERIFY(backOnEditor);
+    QVERIFY(!panel.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == nullptr && panel->isVisible(), 2000);
 }
 
 QTEST_MAIN(TestSimPanel)
