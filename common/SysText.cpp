@@ -1,7 +1,5 @@
 #include "SysText.h"
 
-#include <QRegularExpression>
-
 #include <cstring>
 
 QString midiCodeToQString(t_sys s)
@@ -18,10 +16,18 @@ void qStringToMidiCode(QString text, t_sys* target)
 {
     std::memset(target->data, 0, sizeof(target->data));
 
-    // "\s" without Unicode properties: tab, LF, VT, FF, CR and blank only.
-    static const QRegularExpression blanks("[\\t\\n\\v\\f\\r ]");
-    text.remove(blanks);
-    text = text.toUpper().left(64);
+    // Tab, LF, VT, FF, CR and blank are blanks, nothing else: a regular
+    // expression's \v would take every vertical space, and one does not match
+    // at all in a text holding a lone surrogate.
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : qAsConst(text))
+    {
+        const ushort u = c.unicode();
+        if (u != ' ' && (u < '\t' || u > '\r'))
+            kept += c;
+    }
+    text = kept.toUpper().left(64);
 
     int count = 0;
     int high = -1;   // pending half-byte, -1 when none

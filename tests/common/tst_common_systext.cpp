@@ -83,6 +83,11 @@ void TestSysText::fromText_data()
     QTest::newRow("G after a pair") << "12 3G 45" << QByteArray::fromHex("1245");
     QTest::newRow("no-break space is not white space") << QString("1") + QChar(0x00A0) + "23"
                                                        << QByteArray::fromHex("23");
+    QTest::newRow("U+0085 is not white space") << QString("1") + QChar(0x0085) + "2" << QByteArray();
+    QTest::newRow("U+2028 is not white space") << QString("1") + QChar(0x2028) + "2" << QByteArray();
+    QTest::newRow("U+2029 is not white space") << QString("1") + QChar(0x2029) + "2" << QByteArray();
+    QTest::newRow("lone high surrogate, blanks still go") << QString(QChar(0xD800)) + "1 2" << QByteArray::fromHex("12");
+    QTest::newRow("lone low surrogate, blanks still go") << QString("1\t2") + QChar(0xDC00) << QByteArray::fromHex("12");
     QTest::newRow("U+0000 as first digit") << QString("1") + QChar(0) + "23" << QByteArray::fromHex("23");
     QTest::newRow("U+0000 as second digit") << QString("12") + QChar(0) + "34" << QByteArray::fromHex("1234");
     QTest::newRow("U+0000 breaks a pair") << QString("1") + QChar(0) + "2" << QByteArray();
