@@ -27,12 +27,10 @@ void TarsaMixer::btnClick()
         saveConfig();
     else if (from == ui.btn_clearMidiCode)
         ui.txtEdit_midiCodeView->clear();
-    // The labels are crossed: "Export  config" exports all presets,
-    // "Export all config" the current one.
     else if (from == ui.m_btnExportConfig)
-        exportAll();
-    else if (from == ui.m_btnExportAllConfig)
         exportCurrent();
+    else if (from == ui.m_btnExportAllConfig)
+        exportAll();
     else if (from == ui.m_btnImportConfig)
         importPreset();
     else if (from == ui.btn_resetFactory)

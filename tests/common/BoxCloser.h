@@ -28,6 +28,8 @@ public:
     QStringList titles;
     QString fileName;  // chosen in the next file dialog; empty cancels it
     QStringList dialogDirectories;  // where each file dialog started
+    QStringList dialogTitles;       // the title of each file dialog
+    QStringList dialogFilters;      // the name filters of each, joined by ";;"
     std::function<void(QMessageBox*)> onBox;  // runs before a box is answered
     std::function<void()> onFileDialog;       // runs while a file dialog is open
 
@@ -52,6 +54,8 @@ private:
             if (dialog == m_pendingDialog)
                 return;
             dialogDirectories << dialog->directory().absolutePath();
+            dialogTitles << dialog->windowTitle();
+            dialogFilters << dialog->nameFilters().join(";;");
             const QString chosen = fileName;
             fileName.clear();
             m_pendingDialog = dialog;

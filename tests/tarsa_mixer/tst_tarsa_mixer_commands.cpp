@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -125,18 +126,26 @@ void TestTarsaMixerCommands::clearEmptiesCodeView()
 void TestTarsaMixerCommands::exportWritesImages_data()
 {
     QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("size");
 
-    // The labels are crossed: "Export  config" writes all presets.
-    QTest::newRow("all presets") << true << "all.bin" << 0 << 34551;
-    QTest::newRow("current preset 9") << false << "nine.tarsa" << 9 * 3141 << 3141;
+    // Each button does what its label says.
+    QTest::newRow("all presets") << true << "Export all config" << "Save config" << "Bin Files(*.bin)"
+                                 << "all.bin" << 0 << 34551;
+    QTest::newRow("current preset 9") << false << "Export  config" << "Export the current configuration"
+                                      << "TARSA Files(*.tarsa)" << "nine.tarsa" << 9 * 3141 << 3141;
 }
 
 void TestTarsaMixerCommands::exportWritesImages()
 {
     QFETCH(bool, all);
+    QFETCH(QString, label);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
     QFETCH(QString, file);
     QFETCH(int, offset);
     QFETCH(int, size);
@@ -148,10 +157,15 @@ void TestTarsaMixerCommands::exportWritesImages()
     const QString path = m_dir->filePath(file);
     BoxCloser boxes;
     boxes.fileName = path;
+    QPushButton* button = all ? e->ui.m_btnExportAllConfig : e->ui.m_btnExportConfig;
+    QPushButton* other = all ? e->ui.m_btnExportConfig : e->ui.m_btnExportAllConfig;
+    QCOMPARE(button->text(), label);
 
-    (all ? e->ui.m_btnExportConfig : e->ui.m_btnExportAllConfig)->click();
+    button->click();
 
     QCOMPARE(boxes.texts, QStringList{"Export success!"});
+    QCOMPARE(boxes.dialogTitles, QStringList{title});
+    QCOMPARE(boxes.dialogFilters, QStringList{filter});
     const QByteArray bytes = readFile(path);
     QCOMPARE(bytes.size(), size);
     QCOMPARE(bytes, bench.imageUser().mid(offset, size));
@@ -160,9 +174,10 @@ void TestTarsaMixerCommands::exportWritesImages()
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
 
     // The next export dialog of the other kind opens there.
-    (all ? e->ui.m_btnExportAllConfig : e->ui.m_btnExportConfig)->click();  // cancelled
+    other->click();  // cancelled
     QCOMPARE(boxes.dialogDirectories.size(), 2);
     QCOMPARE(boxes.dialogDirectories[1], m_dir->path());
+    QVERIFY(boxes.dialogTitles[1] != title);
 }
 
 void TestTarsaMixerCommands::exportFailureIsNoSuccess()
@@ -174,7 +189,7 @@ void TestTarsaMixerCommands::exportFailureIsNoSuccess()
     BoxCloser boxes;  // answers Yes to replacing the existing file
     boxes.fileName = "/dev/full";
 
-    e->ui.m_btnExportConfig->click();
+    e->ui.m_btnExportAllConfig->click();
 
     QVERIFY(!boxes.texts.contains("Export success!"));
     QVERIFY(!boxes.texts.isEmpty());
