@@ -2,7 +2,9 @@
 
 // The start of a program that saves pictures of an editor for looking at the form.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -23,4 +25,14 @@ inline bool startScreenshots(QApplication& app, int argc, char** argv, const cha
     folder = QDir(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
     return true;
+}
+
+// Opens the combo box's list, saves a picture of it and closes it again.
+inline void savePopup(QComboBox* combo, const QString& path)
+{
+    combo->showPopup();
+    QApplication::processEvents();
+    combo->view()->window()->grab().save(path);
+    combo->hidePopup();
+    QApplication::processEvents();
 }

@@ -49,6 +49,8 @@ int main(int argc, char** argv)
             editor.ui.m_tabAlone->setCurrentIndex(t);
             shoot(QString("tab%1").arg(t, 2, 10, QChar('0')));
         }
+        savePopup(editor.ui.m_cbMode, folder.filePath("popup_mode.png"));
+        savePopup(editor.ui.m_cbKeybedChan, folder.filePath("popup_keybed_channel.png"));
         editor.m_bConnected = false;
         conn.close();
     }

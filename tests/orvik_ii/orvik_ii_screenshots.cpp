@@ -55,6 +55,10 @@ int main(int argc, char** argv)
             editor.ui.btn_switch->click();
             app.processEvents();
             editor.grab().save(folder.filePath("orvik_ii_bank2.png"));
+            editor.m_listPicBtn[8 + 3]->click();
+            app.processEvents();
+            editor.grab().save(folder.filePath("orvik_ii_knob12.png"));
+            savePopup(editor.ui.cb_knob1, folder.filePath("orvik_ii_popup_knob_type.png"));
         }
         conn.close();
     }

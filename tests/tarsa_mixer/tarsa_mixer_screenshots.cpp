@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         editor.ui.cb_globe1->setCurrentIndex(3);
         editor.ui.cb_knob1->setCurrentIndex(3);
         shoot("selected");
+        savePopup(editor.ui.cb_knob1, folder.filePath("popup_knob_type.png"));
         editor.m_bConnected = false;
         conn.close();
     }
