@@ -1,9 +1,11 @@
 // Prints the host-side cost of the device link: wall time and CPU time of a
 // full 3,792-byte read and write against a simulated controller that answers
 // at once, and the throughput of 8-to-7 packing and 7-to-8 unpacking.
+// With --editors, the editors' open time instead (EditorOpenBench.cpp).
 
 #include "CMIDITranfer.h"
 #include "CUSBConnect.h"
+#include "EditorOpenBench.h"
 #include "SimController.h"
 #include "VirtualMidiService.h"
 
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -73,6 +76,8 @@ double megabytesPerSecond(double bytes, qint64 nsecs)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--editors") == 0)
+        return runEditorOpenBench(argc, argv);
     QCoreApplication app(argc, argv);
     const int rounds = 50;
     const unsigned size = 3792;
