@@ -239,18 +239,31 @@ void MainView::timerEvent(QTimerEvent* e)
     if (m_curDevice.strName.isEmpty())
         return;
 
+    // Back onto the pair the editor was connected on while it is listed, so
+    // that of two units of one model the editor stays on its own; the first
+    // entry of the name only once that pair is gone.
+    const DeviceInfo* reopen = nullptr;
     for (const DeviceInfo& entry : qAsConst(m_listDevice)) {
         if (entry.strName != m_curDevice.strName)
             continue;
-        m_pUsbConnect->close();
-        // A device that is listed but does not answer the reopen counts as missing.
-        if (m_pUsbConnect->open(portPair(entry.nOutPort, entry.nInPort), true))
-            showDevicePresent();
-        else
-            showDeviceMissing();
+        if (entry.nOutPort == m_curDevice.nOutPort && entry.nInPort == m_curDevice.nInPort) {
+            reopen = &entry;
+            break;
+        }
+        if (!reopen)
+            reopen = &entry;
+    }
+    if (!reopen) {
+        showDeviceMissing();
         return;
     }
-    showDeviceMissing();
+    m_curDevice = *reopen;
+    m_pUsbConnect->close();
+    // A device that is listed but does not answer the reopen counts as missing.
+    if (m_pUsbConnect->open(portPair(m_curDevice.nOutPort, m_curDevice.nInPort), true))
+        showDevicePresent();
+    else
+        showDeviceMissing();
 }
 
 void MainView::showDevicePresent()

@@ -2,6 +2,7 @@
 
 #include "CUSBConnect.h"
 #include "ImageTextWidget.h"
+#include "MidiDetectThread.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QTest>
+#include <QTimerEvent>
 
 CountingService::CountingService()
     : m_guiThread(std::this_thread::get_id())
@@ -125,6 +127,18 @@ ImageTextWidget* TestMainView::card(int index) const
 int TestMainView::cardCount() const
 {
     return findChild<QWidget*>("w_deviceList")->layout()->count();
+}
+
+void TestMainView::postPortChange()
+{
+    g_boMidiDevChanged = true;
+    QCoreApplication::postEvent(this, new QTimerEvent(watchTimerId));
+}
+
+void TestMainView::timerEvent(QTimerEvent* e)
+{
+    watchTimerId = e->timerId();
+    MainView::timerEvent(e);
 }
 
 BaseProductView* TestMainView::createView(const QString& name, CUSBConnect* conn)

@@ -119,12 +119,17 @@ public:
     bool shippedEditors = false;
     QString builtClass;           // class name of the last editor built
     std::function<void()> onCreate; // runs before each editor is built
+    int watchTimerId = 0;           // the window's own timer, once it ticked
 
     ImageTextWidget* card(int index) const;
     int cardCount() const;
+    // Reports a port change and has the window's timer handle it as soon as
+    // events are let through, without waiting for the port-watch thread.
+    void postPortChange();
 
 protected:
     BaseProductView* createView(const QString& name, CUSBConnect* conn) override;
+    void timerEvent(QTimerEvent* e) override;
 };
 
 // Runs `script` on the editor once its modal run has begun, then closes the

@@ -80,6 +80,15 @@ int readsSince(const SimController& controller, std::size_t from)
     return reads;
 }
 
+std::vector<SimController::Request> writesTo(const SimController& controller)
+{
+    std::vector<SimController::Request> writes;
+    for (const SimController::Request& r : controller.requests())
+        if (r.kind == SimController::RequestKind::Write)
+            writes.push_back(r);
+    return writes;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -103,6 +112,7 @@ private slots:
     void connectFailureShowsHint();
     void supervisionFollowsTheEditedDevice();
     void failedReopenCountsAsMissing();
+    void portChangeKeepsTheEditorOnItsUnit();
     void cardsRebuiltDuringEditorRun();
     void shippedEditorsByName_data();
     void shippedEditorsByName();
@@ -413,6 +423,49 @@ void TestMainWindow::failedReopenCountsAsMissing()
         QVERIFY(e->m_bConnected);
         QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
         QVERIFY(!waitingLabel(w)->isVisibleTo(&w));
+    });
+    QVERIFY(ran);
+}
+
+void TestMainWindow::portChangeKeepsTheEditorOnItsUnit()
+{
+    Controller first = plugged(SimModel::Orvik, "ORVIK_1", "Keys A");
+    Controller second = plugged(SimModel::Orvik, "ORVIK_2", "Keys B");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 2, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.watchTimerId != 0, 4000);
+
+    const bool ran = runInEditor([&] { clickConnect(w.card(1)); }, [&](TestEditor* e) {
+        e->polling = false;
+        QVERIFY(connectionListensTo(*second));
+        first->clearRequests();
+        second->clearRequests();
+
+        // Another device comes, and the rescan runs after the first of three
+        // blocks, when the link lets events through.
+        BarePort other("Other", BarePort::Source);
+        const int scans = testService().guiInputClients();
+        w.postPortChange();
+        QByteArray data(3 * int(CUSBConnect::WRITE_BLOCK), '\0');
+        for (int i = 0; i < data.size(); ++i)
+            data[i] = char(i * 13 + 5);
+        QVERIFY(e->m_pUsbConnect->flash_write(FLASH_USER, 0, reinterpret_cast<const unsigned char*>(data.constData()),
+                                              unsigned(data.size()), nullptr));
+        QVERIFY(testService().guiInputClients() > scans);
+        QCOMPARE(w.deviceList().size(), 2);
+        QCOMPARE(writesTo(*first).size(), std::size_t(0));
+        QCOMPARE(writesTo(*second).size(), std::size_t(3));
+        QCOMPARE(second->memory(SimController::RegionUser).left(data.size()), data);
+        QVERIFY(e->m_bConnected);
+        QVERIFY(e->stateChanges.empty());
+
+        // Its own pair gone, the editor goes on with the first unit of the name.
+        second->unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 1, 4000);
+        QVERIFY(connectionListensTo(*first));
+        QVERIFY(e->m_bConnected);
+        QVERIFY(e->m_pMaskWidget->isHidden());
     });
     QVERIFY(ran);
 }
