@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <cstring>
 
@@ -122,28 +123,36 @@ void BaseProductView::ImportConfig(const QString& filter, char* data, int len, s
 void BaseProductView::ResetFactory(QString name, char* image, int length, std::function<bool()> onRestored,
                                    QString question, QString success)
 {
-    Ulbo::AlerSelectMsg(
-        question,
-        [&]() {
-            const QString path = Ulbo::GetAppDir() + QString("bin/%1.bin").arg(name);
-            QFile file;
-            if (!Ulbo::OpenFile(&file, path, QIODevice::ReadOnly, 1))
-            {
-                Ulbo::AlertMsg(ALERT_ERR, "Recovery failure! Configuration file loss", "Hint");
-                return;
-            }
-            const QByteArray bytes = readExactly(file, length);
-            if (bytes.isEmpty())
-            {
-                Ulbo::AlertMsg(ALERT_ERR, wrongSizeText("Recovery failure!", file, length), "Hint");
-                return;
-            }
-            std::memcpy(image, bytes.constData(), static_cast<size_t>(length));
+    // The write lets events run between its blocks; a restore started from
+    // there would interleave its blocks and messages with this one's.
+    if (m_bRestoring)
+        return;
+    const QScopedValueRollback<bool> restoring(m_bRestoring, true);
 
-            if (onRestored && onRestored())
-                Ulbo::AlertMsg(ALERT_CORRECT, success, "Hint");
-            else
-                Ulbo::AlertMsg(ALERT_ERR, "Recovery failure!", "Hint");
-        },
-        QString());
+    // The question is closed before anything is read or written, so its OK
+    // cannot be pressed again while the blocks go out.
+    bool confirmed = false;
+    Ulbo::AlerSelectMsg(question, [&confirmed]() { confirmed = true; }, QString());
+    if (!confirmed)
+        return;
+
+    const QString path = Ulbo::GetAppDir() + QString("bin/%1.bin").arg(name);
+    QFile file;
+    if (!Ulbo::OpenFile(&file, path, QIODevice::ReadOnly, 1))
+    {
+        Ulbo::AlertMsg(ALERT_ERR, "Recovery failure! Configuration file loss", "Hint");
+        return;
+    }
+    const QByteArray bytes = readExactly(file, length);
+    if (bytes.isEmpty())
+    {
+        Ulbo::AlertMsg(ALERT_ERR, wrongSizeText("Recovery failure!", file, length), "Hint");
+        return;
+    }
+    std::memcpy(image, bytes.constData(), static_cast<size_t>(length));
+
+    if (onRestored && onRestored())
+        Ulbo::AlertMsg(ALERT_CORRECT, success, "Hint");
+    else
+        Ulbo::AlertMsg(ALERT_ERR, "Recovery failure!", "Hint");
 }

@@ -37,13 +37,17 @@ public:
     // onLoaded; its result selects the message. A file of another size changes
     // nothing.
     void ImportConfig(const QString& filter, char* data, int len, std::function<bool()> onLoaded);
-    // After the user confirms question: reads bin/<name>.bin beside the program,
-    // which must hold exactly length bytes, into image and runs onRestored;
-    // its result selects between success and the failure message.
+    // After the user confirms question (closed first): reads bin/<name>.bin
+    // beside the program, which must hold exactly length bytes, into image and
+    // runs onRestored; its result selects between success and the failure
+    // message. Does nothing while another restore runs.
     void ResetFactory(QString name, char* image, int length, std::function<bool()> onRestored, QString question,
                       QString success);
 
     CUSBConnect* m_pUsbConnect; // shared connection, not owned
     bool m_bConnected;          // the device is present and may be talked to
     MaskWidget* m_pMaskWidget;  // child overlay, hidden until the device goes missing
+
+private:
+    bool m_bRestoring = false;  // a ResetFactory is under way
 };

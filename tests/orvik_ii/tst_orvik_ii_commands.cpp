@@ -45,6 +45,8 @@ private slots:
     void factoryRestore_data();
     void factoryRestore();
     void restoreKeepsThePollOut();
+    void restoreRunsOnce_data();
+    void restoreRunsOnce();
     void padColourWritesEveryChange();
 
 private:
@@ -277,6 +279,76 @@ void TestOrvikIICommands::restoreKeepsThePollOut()
     QCOMPARE(readsDuringWrite, std::size_t(1));  // the tick came and read nothing
     QCOMPARE(bench.user(), factoryFile());
     QCOMPARE(bench.imageUser(), factoryFile());
+}
+
+void TestOrvikIICommands::restoreRunsOnce_data()
+{
+    QTest::addColumn<int>("failingBlock");  // -1: every block is taken
+    QTest::newRow("all blocks taken") << -1;
+    for (int k = 0; k < 4; ++k)
+        QTest::newRow(qPrintable(QString("block %1 refused").arg(k))) << k;
+}
+
+// Between two blocks of the restore's write the user presses what is there to
+// press: OK of a question still open, or else "Reset" once more.
+void TestOrvikIICommands::restoreRunsOnce()
+{
+    QFETCH(int, failingBlock);
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    writeFile(appFile("bin/VANT2.bin"), factoryFile());
+    if (failingBlock >= 0)
+        bench.sim.addFault(Fault::AckStatus1, Kind::Write, failingBlock);
+    AlertCloser closer;
+    bool pressed = false;
+    QTimer between;
+    between.setInterval(0);
+    QObject::connect(&between, &QTimer::timeout, [&] {
+        // Only the question has been shown: no result box has come yet.
+        if (pressed || bench.writes().empty() || closer.shown.size() != 1)
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* question = dynamic_cast<AlertSelect*>(modal))
+        {
+            for (QPushButton* b : question->findChildren<QPushButton*>())
+                if (b->text() == "OK")
+                    b->click();
+        }
+        else if (modal)
+        {
+            return;  // a result box, not yet recorded: nothing else can be pressed
+        }
+        else
+        {
+            e->ui.btn_resetFactory->click();
+        }
+        pressed = true;
+    });
+    between.start();
+    e->ui.btn_resetFactory->click();
+    between.stop();
+
+    // Block 0 refused leaves no moment between two blocks.
+    QCOMPARE(pressed, failingBlock != 0);
+    const auto restores = [&] {
+        int n = 0;  // each restore's write starts with a whole block at address 0
+        for (const Req& w : bench.writes())
+            if (w.address == 0 && w.length == 1024)
+                ++n;
+        return n;
+    };
+    if (failingBlock < 0)
+    {
+        QCOMPARE(closer.texts(), (QStringList{"Revert to factory Settings?",
+                                              "Successful recovery. Click [Save All Config] to make it persistent"}));
+        QCOMPARE(restores(), 1);
+        QCOMPARE(bench.user(), factoryFile());
+        return;
+    }
+    QCOMPARE(closer.texts(), (QStringList{"Revert to factory Settings?", "Failed to send data!", "Recovery failure!"}));
+    QCOMPARE(restores(), 1);
+    // The blocks after the refused one are not sent.
+    QCOMPARE(int(bench.writes().size()), failingBlock + 1);
 }
 
 void TestOrvikIICommands::padColourWritesEveryChange()
