@@ -216,11 +216,18 @@ void MainView::loadDeviceView(QString name)
 
     hide();
     m_pRunningView = view;
+    // A rescan during the build touched no editor: one that lost its device
+    // meanwhile starts masked, as after an unplug.
+    if (!listedCurrentDevice())
+        showDeviceMissing();
     view->exec();
     m_pRunningView = nullptr;
 
     // A closed editor never polls or writes again.
     view->m_bConnected = false;
+    // Supervision left the label as the editor's device was; the list may
+    // hold other devices.
+    ui.lbl_waitDeviceConnect->setVisible(m_listDevice.isEmpty());
     show();
     m_curDevice.strName.clear();
     m_pUsbConnect->close();
@@ -239,20 +246,7 @@ void MainView::timerEvent(QTimerEvent* e)
     if (m_curDevice.strName.isEmpty())
         return;
 
-    // Back onto the pair the editor was connected on while it is listed, so
-    // that of two units of one model the editor stays on its own; the first
-    // entry of the name only once that pair is gone.
-    const DeviceInfo* reopen = nullptr;
-    for (const DeviceInfo& entry : qAsConst(m_listDevice)) {
-        if (entry.strName != m_curDevice.strName)
-            continue;
-        if (entry.nOutPort == m_curDevice.nOutPort && entry.nInPort == m_curDevice.nInPort) {
-            reopen = &entry;
-            break;
-        }
-        if (!reopen)
-            reopen = &entry;
-    }
+    const DeviceInfo* reopen = listedCurrentDevice();
     if (!reopen) {
         showDeviceMissing();
         return;
@@ -264,6 +258,23 @@ void MainView::timerEvent(QTimerEvent* e)
         showDevicePresent();
     else
         showDeviceMissing();
+}
+
+const DeviceInfo* MainView::listedCurrentDevice() const
+{
+    // The pair the editor was connected on while it is listed, so that of two
+    // units of one model the editor stays on its own; the first entry of the
+    // name only once that pair is gone.
+    const DeviceInfo* found = nullptr;
+    for (const DeviceInfo& entry : m_listDevice) {
+        if (entry.strName != m_curDevice.strName)
+            continue;
+        if (entry.nOutPort == m_curDevice.nOutPort && entry.nInPort == m_curDevice.nInPort)
+            return &entry;
+        if (!found)
+            found = &entry;
+    }
+    return found;
 }
 
 void MainView::showDevicePresent()

@@ -43,6 +43,8 @@ private:
     void connectDevice(DeviceInfo info);
     void loadDeviceView(QString name);
 
+    // The entry of m_curDevice in the list, null when it is not listed.
+    const DeviceInfo* listedCurrentDevice() const;
     // Reconnect supervision of the editor in its modal run.
     void showDevicePresent();
     void showDeviceMissing();

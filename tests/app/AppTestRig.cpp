@@ -135,6 +135,13 @@ void TestMainView::postPortChange()
     QCoreApplication::postEvent(this, new QTimerEvent(watchTimerId));
 }
 
+void TestMainView::rescanNow()
+{
+    g_boMidiDevChanged = true;
+    QTimerEvent tick(watchTimerId);
+    MainView::timerEvent(&tick);
+}
+
 void TestMainView::timerEvent(QTimerEvent* e)
 {
     watchTimerId = e->timerId();

@@ -126,6 +126,8 @@ public:
     // Reports a port change and has the window's timer handle it as soon as
     // events are let through, without waiting for the port-watch thread.
     void postPortChange();
+    // Reports a port change and handles it at once, as the timer would.
+    void rescanNow();
 
 protected:
     BaseProductView* createView(const QString& name, CUSBConnect* conn) override;

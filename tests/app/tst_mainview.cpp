@@ -89,6 +89,30 @@ std::vector<SimController::Request> writesTo(const SimController& controller)
     return writes;
 }
 
+// Records an editor's state as it is shown, before its modal run lets any
+// event through.
+class ShowWatch : public QObject
+{
+public:
+    ShowWatch() { qApp->installEventFilter(this); }
+
+    bool seen = false;
+    bool connected = false;
+    bool masked = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* view = qobject_cast<BaseProductView*>(watched);
+        if (view && e->type() == QEvent::Show && !seen) {
+            seen = true;
+            connected = view->m_bConnected;
+            masked = view->m_pMaskWidget->isVisibleTo(view);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -113,6 +137,9 @@ private slots:
     void supervisionFollowsTheEditedDevice();
     void failedReopenCountsAsMissing();
     void portChangeKeepsTheEditorOnItsUnit();
+    void editorBuiltWhileItsDeviceGoesStartsMasked();
+    void closingAnEditorSetsTheLabelByTheList_data();
+    void closingAnEditorSetsTheLabelByTheList();
     void cardsRebuiltDuringEditorRun();
     void shippedEditorsByName_data();
     void shippedEditorsByName();
@@ -468,6 +495,74 @@ void TestMainWindow::portChangeKeepsTheEditorOnItsUnit()
         QVERIFY(e->m_pMaskWidget->isHidden());
     });
     QVERIFY(ran);
+}
+
+void TestMainWindow::editorBuiltWhileItsDeviceGoesStartsMasked()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.watchTimerId != 0, 4000);
+
+    // The device goes after "Connect" opened it, and a rescan runs while the
+    // editor is being built.
+    w.onCreate = [&] {
+        orvik->unplug();
+        w.rescanNow();
+    };
+    ShowWatch shown;
+    const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
+        QVERIFY(e->failedReads >= 1);
+        QVERIFY(!e->m_bConnected);
+        QVERIFY(e->m_pMaskWidget->isVisible());
+        QCOMPARE(e->m_pMaskWidget->geometry(), e->rect());
+        QVERIFY(waitingLabel(w)->isVisibleTo(&w));
+
+        // Back again: unmasked and read.
+        const int reads = e->reads;
+        orvik->plug();
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), 4000);
+        QVERIFY(e->m_bConnected);
+        QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
+        QTRY_VERIFY(e->reads > reads);
+    });
+    QVERIFY(ran);
+    QVERIFY(shown.seen);
+    QVERIFY(!shown.connected);
+    QVERIFY(shown.masked);
+}
+
+void TestMainWindow::closingAnEditorSetsTheLabelByTheList_data()
+{
+    QTest::addColumn<bool>("otherDevice");
+    QTest::addColumn<bool>("labelShown");
+    QTest::newRow("another device listed") << true << false;
+    QTest::newRow("none listed") << false << true;
+}
+
+void TestMainWindow::closingAnEditorSetsTheLabelByTheList()
+{
+    QFETCH(bool, otherDevice);
+    QFETCH(bool, labelShown);
+
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    Controller mini = otherDevice ? plugged(SimModel::OrvikMini, "Pellin_1", "Mini") : nullptr;
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), otherDevice ? 2 : 1, 4000);
+
+    // The editor is closed while its device is gone.
+    const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
+        e->polling = false;
+        orvik->unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), 4000);
+        QVERIFY(waitingLabel(w)->isVisibleTo(&w));
+    });
+    QVERIFY(ran);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.cardCount(), otherDevice ? 1 : 0);
+    QCOMPARE(waitingLabel(w)->isVisible(), labelShown);
 }
 
 void TestMainWindow::cardsRebuiltDuringEditorRun()
