@@ -32,6 +32,20 @@ void BaseProductView::ConnectStateChange()
 {
 }
 
+bool BaseProductView::readImage(std::initializer_list<ImageRegion> regions)
+{
+    bool all = true;
+    for (const ImageRegion& r : regions)
+        all = m_pUsbConnect->flash_read(r.type, 0, r.data, r.length, nullptr) && all;
+    m_bImageRead = all;
+    return all;
+}
+
+QString BaseProductView::unreadImageText()
+{
+    return tr("The device's settings could not be read. Nothing was exported.");
+}
+
 // --- device writes, save and preset files (second-generation keyboard) ---
 
 namespace
@@ -72,6 +86,11 @@ void BaseProductView::SaveAllConfig(EFlashType type)
 
 void BaseProductView::ExportConfig(const QString& filter, const char* data, int len)
 {
+    if (!imageRead())
+    {
+        Ulbo::AlertMsg(ALERT_ERR, unreadImageText(), "Hint");
+        return;
+    }
     const QString dir = Ulbo::readConfig("/Config/EXPORT_DIR");
     const QString path = QFileDialog::getSaveFileName(this, "Exporting configuration", dir, filter);
     if (path.isEmpty())

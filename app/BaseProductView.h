@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class MaskWidget;
 
@@ -24,6 +25,24 @@ public:
     // the device when the flag is set. Does nothing here.
     virtual void ConnectStateChange();
 
+    // --- the editor's image of the device's memory ---
+
+    // One region of the image, read from address 0.
+    struct ImageRegion
+    {
+        EFlashType type;
+        unsigned char* data;
+        unsigned length;
+    };
+    // A full read of the image: every region is read, also after one failed.
+    // Afterwards the image counts as the device's exactly when all arrived.
+    bool readImage(std::initializer_list<ImageRegion> regions);
+    // Whether the image came in whole from the device. Until it has, an export
+    // would save bytes the device never held.
+    bool imageRead() const { return m_bImageRead; }
+    // The refusal of an export while imageRead() is false.
+    static QString unreadImageText();
+
     // --- device writes, save and preset files of the second-generation
     // keyboard editor; results are shown with Ulbo::AlertMsg ---
 
@@ -31,7 +50,8 @@ public:
     bool WriteFlash(EFlashType type, unsigned addr, const unsigned char* data, unsigned len);
     // Asks the device to persist the region and reports the result.
     void SaveAllConfig(EFlashType type);
-    // Writes len bytes of data to a file the user chooses.
+    // Writes len bytes of data to a file the user chooses; refused while
+    // imageRead() is false.
     void ExportConfig(const QString& filter, const char* data, int len);
     // Reads a file of exactly len bytes the user chooses into data, then runs
     // onLoaded; its result selects the message. A file of another size changes
@@ -50,4 +70,5 @@ public:
 
 private:
     bool m_bRestoring = false;  // a ResetFactory is under way
+    bool m_bImageRead = false;
 };

@@ -1,5 +1,6 @@
 #include "EditorIo.h"
 
+#include "BaseProductView.h"
 #include "Ulbo.h"
 
 #include <QFile>
@@ -34,6 +35,14 @@ void EditorIo::reportFactoryRestored()
 {
     Ulbo::AfxMessageBox(tr("The configuration has been restored to factory Settings but has not been "
                            "persisted. Click Save Config to persist"));
+}
+
+bool EditorIo::exportAllowed(const BaseProductView& editor)
+{
+    if (editor.imageRead())
+        return true;
+    Ulbo::AfxMessageBox(BaseProductView::unreadImageText());
+    return false;
 }
 
 bool EditorIo::readExactFile(QFile& file, unsigned char* out, unsigned size)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+class BaseProductView;
 class QFile;
 
 // Device writes and file commands that the keyboard editors share. Every box is
@@ -27,6 +28,10 @@ public:
     static bool askFactoryRestore();
     // The message after a factory restore whose writes went out.
     static void reportFactoryRestored();
+
+    // False, after BaseProductView::unreadImageText(), while the editor's image
+    // did not come in whole from the device.
+    static bool exportAllowed(const BaseProductView& editor);
 
     // Reads an open file into out and closes it. The file must be exactly size
     // bytes long: one of another size is refused with a message naming it and

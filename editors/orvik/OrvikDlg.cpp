@@ -72,8 +72,7 @@ void OrvikDlg::initView()
 {
     EditorTimers::setupMidiCodeView(ui.m_midiCodeView);
 
-    m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), sizeof(m_glob), nullptr);
-    m_pUsbConnect->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(m_usr), sizeof(m_usr), nullptr);
+    readDevice();
 
     buildRows();
 
@@ -90,6 +89,12 @@ void OrvikDlg::initView()
     initFieldTable();
     initGlobData();
     changeUserConfig(currentPreset());
+}
+
+void OrvikDlg::readDevice()
+{
+    readImage({{FLASH_GLOBAL, reinterpret_cast<unsigned char*>(&m_glob), sizeof(m_glob)},
+               {FLASH_USER, reinterpret_cast<unsigned char*>(m_usr), sizeof(m_usr)}});
 }
 
 void OrvikDlg::initFieldTable()
@@ -333,8 +338,7 @@ void OrvikDlg::ConnectStateChange()
 {
     if (!m_bConnected)
         return;
-    m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), sizeof(m_glob), nullptr);
-    m_pUsbConnect->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(m_usr), sizeof(m_usr), nullptr);
+    readDevice();
 
     // Redrawn as a poll that saw both blocks change would, except that
     // selecting the device's preset must not write the preset byte back.

@@ -78,6 +78,8 @@ private:
     void initView();
     void initEventSlot();
     void initFieldTable();
+    // Both regions into the images, as the first read and a reconnect do.
+    void readDevice();
     void initGlobData();
     void changeUserConfig(int p);
     bool sendDataToDevice(EFlashType type, unsigned int address, const unsigned char* data, unsigned int length);

@@ -41,6 +41,8 @@ void OrvikDlg::saveConfig()
 
 void OrvikDlg::exportConfig()
 {
+    if (!EditorIo::exportAllowed(*this))
+        return;
     const int p = currentPreset();
     const QString dir = Ulbo::readConfig(s_strPresetDirKey);
     const QString name = QFileDialog::getSaveFileName(this, "Save config", dir, s_strPresetFilter);

@@ -98,8 +98,7 @@ void OrvikII::initView()
     initFieldTable();
     {
         OrvikIILoad load(this, m_nLoadDepth);
-        m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), sizeof(m_glob), nullptr);
-        m_pUsbConnect->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(m_usr), sizeof(m_usr), nullptr);
+        readDevice();
         setGlobData();
         presetChange();
     }
@@ -108,6 +107,12 @@ void OrvikII::initView()
 
     switchPadAndKnob();
     viewShowHide(m_listPicBtn[0], VIEW_KNOB);
+}
+
+void OrvikII::readDevice()
+{
+    readImage({{FLASH_GLOBAL, reinterpret_cast<unsigned char*>(&m_glob), sizeof(m_glob)},
+               {FLASH_USER, reinterpret_cast<unsigned char*>(m_usr), sizeof(m_usr)}});
 }
 
 void OrvikII::initFieldTable()
@@ -395,8 +400,7 @@ void OrvikII::ConnectStateChange()
 void OrvikII::loadData()
 {
     OrvikIILoad load(this, m_nLoadDepth);
-    m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), sizeof(m_glob), nullptr);
-    m_pUsbConnect->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(m_usr), sizeof(m_usr), nullptr);
+    readDevice();
     setGlobData();
     presetChange();
 }

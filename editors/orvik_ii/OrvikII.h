@@ -74,6 +74,8 @@ protected:
 private:
     void buildPictureButtons();
     void initFieldTable();
+    // Both regions into the images, as the first read and a reconnect do.
+    void readDevice();
     void connectFields();
     void poll();
 

@@ -133,13 +133,18 @@ void OrvikMiniDlg::initFieldTable()
 #undef U
 }
 
+void OrvikMiniDlg::readDevice()
+{
+    readImage({{FLASH_GLOBAL, reinterpret_cast<unsigned char*>(&m_glob), kGlobSize},
+               {FLASH_USER, reinterpret_cast<unsigned char*>(&m_usr), kUserSize}});
+}
+
 void OrvikMiniDlg::initView()
 {
     EditorTimers::setupMidiCodeView(ui.m_midiCodeView);
 
     // What a failed first read leaves is shown as it is: zeroes.
-    m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), kGlobSize, nullptr);
-    m_pUsbConnect->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(&m_usr), kUserSize, nullptr);
+    readDevice();
 
     m_listPicBtn = {ui.btn_keybed, ui.btn_knob, ui.btn_arp, ui.btn_scch, ui.btn_glob};
     for (QPushButton* btn : m_listPicBtn)
@@ -249,8 +254,7 @@ void OrvikMiniDlg::ConnectStateChange()
 {
     if (!m_bConnected)
         return;
-    m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), kGlobSize, nullptr);
-    m_pUsbConnect->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(&m_usr), kUserSize, nullptr);
+    readDevice();
     changeUserConfig();
     initGlobData();
 }

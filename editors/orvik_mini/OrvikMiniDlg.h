@@ -57,6 +57,8 @@ private:
     void initFieldTable();
     void initView();
     void initEventSlot();
+    // Both blocks into the images, as the first read and a reconnect do.
+    void readDevice();
 
     // Redraws with writing switched off (m_bSendEnable): they never write and
     // never change the images.

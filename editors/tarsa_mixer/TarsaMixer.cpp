@@ -98,9 +98,8 @@ void TarsaMixer::reload()
 
     // A failed read keeps the byte as it was; either way it names a preset.
     unsigned char preset = m_glob;
-    m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, &preset, 1, nullptr);
+    readImage({{FLASH_GLOBAL, &preset, 1}, {FLASH_USER, reinterpret_cast<unsigned char*>(m_usr), TARSA_USER_SIZE}});
     m_glob = std::min(preset, kLastPreset);
-    m_pUsbConnect->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(m_usr), TARSA_USER_SIZE, nullptr);
 
     ui.cb_preset->setCurrentIndex(m_glob);
     presetChange();

@@ -60,6 +60,8 @@ bool openExportFile(QWidget* parent, const QString& title, const QString& filter
 // The files hold the editor's images; the device is not read.
 void TarsaMixer::exportAll()
 {
+    if (!EditorIo::exportAllowed(*this))
+        return;
     QFile file;
     if (!openExportFile(this, "Save config", s_strAllFilter, file))
         return;
@@ -71,6 +73,8 @@ void TarsaMixer::exportCurrent()
 {
     // The preset current at the click; a poll may change it while the dialog is open.
     const int p = std::min<int>(m_glob, TARSA_PRESET_COUNT - 1);
+    if (!EditorIo::exportAllowed(*this))
+        return;
     QFile file;
     if (!openExportFile(this, "Export the current configuration", s_strPresetFilter, file))
         return;

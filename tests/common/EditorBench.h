@@ -43,6 +43,15 @@ struct EditorBench : DeviceBench
         QCoreApplication::sendEvent(editor.get(), &tick);
     }
 
+    // The device goes missing and comes back, as the main window reports it.
+    void reconnect()
+    {
+        editor->m_bConnected = false;
+        editor->ConnectStateChange();
+        editor->m_bConnected = true;
+        editor->ConnectStateChange();
+    }
+
     void setUserBytes(unsigned address, const QByteArray& bytes)
     {
         sim.setMemory(SimController::RegionUser, bytes, address);

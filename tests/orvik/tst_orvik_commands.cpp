@@ -59,6 +59,8 @@ private slots:
     void saveConfig();
     void exportWritesCurrentPreset();
     void exportFailureIsNoSuccess();
+    void exportRefusedUntilImageRead_data();
+    void exportRefusedUntilImageRead();
     void cancelledDialogsDoNothing();
     void importWritesWholePreset();
     void importRefusesWrongSize_data();
@@ -166,6 +168,54 @@ void TestOrvikCommands::exportFailureIsNoSuccess()
     QVERIFY(!boxes.texts.isEmpty());
     QVERIFY2(boxes.texts.last().contains("'full'") && boxes.texts.last().contains("474"),
              qPrintable(boxes.texts.last()));
+}
+
+void TestOrvikCommands::exportRefusedUntilImageRead_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("skip");  // reads of the first load that pass before it
+
+    QTest::newRow("global block, wrong address") << int(Fault::WrongAddress) << 0;
+    QTest::newRow("global block, bad checksum") << int(Fault::BadChecksum) << 0;
+    QTest::newRow("user block 1, wrong length") << int(Fault::WrongLength) << 1;
+    QTest::newRow("user block 4, too short") << int(Fault::TooShort) << 4;
+}
+
+// While the image has not come in whole from the device an export is refused;
+// a reconnect that reads it all allows it again, one that fails refuses again.
+void TestOrvikCommands::exportRefusedUntilImageRead()
+{
+    QFETCH(int, fault);
+    QFETCH(int, skip);
+    const QString refused = "The device's settings could not be read. Nothing was exported.";
+
+    OrvikBench bench;
+    bench.sim.addFault({Fault(fault), Kind::Read, unsigned(skip), 1});
+    BoxCloser boxes;
+    OrvikDlg* e = bench.open();
+    boxes.texts.clear();
+    const QString path = m_dir->filePath("unread.zeph");
+    QFile::remove(path);
+    boxes.fileName = path;
+
+    e->ui.m_btnExportConfig->click();
+    QCOMPARE(boxes.texts, QStringList{refused});
+    QVERIFY(boxes.dialogDirectories.isEmpty());
+    QVERIFY(!QFile::exists(path));
+
+    bench.reconnect();
+    boxes.texts.clear();
+    e->ui.m_btnExportConfig->click();
+    QCOMPARE(boxes.texts, QStringList{"Export success!"});
+    QCOMPARE(readFile(path), bench.user().mid(474 * e->ui.m_cbPreset->currentIndex(), 474));
+
+    bench.sim.addFault({Fault(fault), Kind::Read, unsigned(skip), 1});
+    bench.reconnect();
+    boxes.texts.clear();
+    boxes.fileName = path;
+    e->ui.m_btnExportConfig->click();
+    QCOMPARE(boxes.texts, QStringList{refused});
+    QCOMPARE(boxes.dialogDirectories.size(), 1);
 }
 
 void TestOrvikCommands::cancelledDialogsDoNothing()

@@ -38,6 +38,8 @@ private slots:
     void cancelledDialogsChangeNothing();
     void exportWritesThePreset();
     void exportFailureIsNoSuccess();
+    void exportRefusedUntilImageRead_data();
+    void exportRefusedUntilImageRead();
     void importFillsTheCurrentPreset();
     void importRefusesOtherSizes_data();
     void importRefusesOtherSizes();
@@ -139,6 +141,55 @@ void TestOrvikIICommands::exportFailureIsNoSuccess()
     QVERIFY(!closer.shown.isEmpty());
     QCOMPARE(closer.shown.last().kind, QString("error"));
     QVERIFY(closer.shown.last().text.startsWith("Export failure!"));
+}
+
+void TestOrvikIICommands::exportRefusedUntilImageRead_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("skip");  // reads of the first load that pass before it
+
+    QTest::newRow("global block, wrong address") << int(Fault::WrongAddress) << 0;
+    QTest::newRow("user block 2, bad checksum") << int(Fault::BadChecksum) << 2;
+    QTest::newRow("user block 4, too short") << int(Fault::TooShort) << 4;
+}
+
+// While the image has not come in whole from the device an export is refused;
+// a reconnect that reads it all allows it again, one that fails refuses again.
+void TestOrvikIICommands::exportRefusedUntilImageRead()
+{
+    QFETCH(int, fault);
+    QFETCH(int, skip);
+    const AlertCloser::Shown refused{"error", "The device's settings could not be read. Nothing was exported.", "Hint"};
+
+    OrvikIIBench bench;
+    bench.sim.addFault({Fault(fault), Kind::Read, unsigned(skip), 1});
+    AlertCloser closer;
+    OrvikII* e = bench.open();
+    closer.shown.clear();
+    const QString path = m_dir.filePath("unread.zephII");
+    closer.fileName = path;
+
+    e->ui.m_btnExportConfig->click();
+    QCOMPARE(closer.shown.size(), 1);
+    QCOMPARE(closer.shown[0].kind, refused.kind);
+    QCOMPARE(closer.shown[0].text, refused.text);
+    QCOMPARE(closer.shown[0].title, refused.title);
+    QVERIFY(!QFile::exists(path));
+
+    bench.reconnect();
+    closer.shown.clear();
+    e->ui.m_btnExportConfig->click();
+    QCOMPARE(closer.texts(), QStringList{"Export successfully!"});
+    QCOMPARE(readFile(path), bench.user().left(ORVIK_II_PRESET_SIZE));
+
+    bench.sim.addFault({Fault(fault), Kind::Read, unsigned(skip), 1});
+    bench.reconnect();
+    closer.shown.clear();
+    QFile::remove(path);
+    closer.fileName = path;
+    e->ui.m_btnExportConfig->click();
+    QCOMPARE(closer.texts(), QStringList{refused.text});
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestOrvikIICommands::importFillsTheCurrentPreset()

@@ -44,6 +44,8 @@ private slots:
     void exportWritesImages_data();
     void exportWritesImages();
     void exportFailureIsNoSuccess();
+    void exportRefusedUntilImageRead_data();
+    void exportRefusedUntilImageRead();
     void cancelledDialogsDoNothing();
     void importWritesPresetAndReloads();
     void importRefusesWrongSize_data();
@@ -195,6 +197,64 @@ void TestTarsaMixerCommands::exportFailureIsNoSuccess()
     QVERIFY(!boxes.texts.isEmpty());
     QVERIFY2(boxes.texts.last().contains("'full'") && boxes.texts.last().contains("34551"),
              qPrintable(boxes.texts.last()));
+}
+
+void TestTarsaMixerCommands::exportRefusedUntilImageRead_data()
+{
+    QTest::addColumn<bool>("first");   // m_btnExportConfig, else m_btnExportAllConfig
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("skip");     // reads of the first load that pass before it
+    QTest::addColumn<bool>("restore"); // the full read that follows: a restore's, else a reconnect's
+
+    QTest::newRow("preset byte, reconnect") << true << int(Fault::WrongAddress) << 0 << false;
+    QTest::newRow("user block 1, restore") << false << int(Fault::BadChecksum) << 1 << true;
+    QTest::newRow("user block 35, reconnect") << false << int(Fault::TooShort) << 35 << false;
+    QTest::newRow("user block 20, restore") << true << int(Fault::WrongLength) << 20 << true;
+}
+
+// While the image has not come in whole from the device both exports are
+// refused; the next full read that succeeds allows them again.
+void TestTarsaMixerCommands::exportRefusedUntilImageRead()
+{
+    QFETCH(bool, first);
+    QFETCH(int, fault);
+    QFETCH(int, skip);
+    QFETCH(bool, restore);
+
+    MixerBench bench;
+    bench.sim.addFault({Fault(fault), Kind::Read, unsigned(skip), 1});
+    BoxCloser boxes;
+    TarsaMixer* e = bench.open();
+    boxes.texts.clear();
+    const QString path = m_dir->filePath(first ? "unread.bin" : "unread.tarsa");
+    QFile::remove(path);
+    QPushButton* button = first ? e->ui.m_btnExportConfig : e->ui.m_btnExportAllConfig;
+
+    for (QPushButton* b : {e->ui.m_btnExportConfig, e->ui.m_btnExportAllConfig})
+    {
+        boxes.fileName = path;
+        b->click();
+    }
+    QCOMPARE(boxes.texts, (QStringList{"The device's settings could not be read. Nothing was exported.",
+                                       "The device's settings could not be read. Nothing was exported."}));
+    QVERIFY(boxes.dialogDirectories.isEmpty());
+    QVERIFY(!QFile::exists(path));
+
+    if (restore)
+    {
+        e->ui.btn_resetFactory->click();
+    }
+    else
+    {
+        bench.reconnect();
+    }
+    boxes.texts.clear();
+    boxes.fileName = path;
+    button->click();
+    QCOMPARE(boxes.texts, QStringList{"Export success!"});
+    const QByteArray bytes = readFile(path);
+    QVERIFY(bytes.size() == 3141 || bytes.size() == 34551);
+    QCOMPARE(bytes, bench.user().left(bytes.size()));
 }
 
 void TestTarsaMixerCommands::cancelledDialogsDoNothing()
