@@ -1,7 +1,8 @@
 #include "CMIDITranfer.h"
 
 #include "MidiService.h"
-#include "Ulbo.h"
+
+#include <chrono>
 
 namespace {
 
@@ -10,6 +11,7 @@ const char* const kInClient = "RtMidi Input Client";
 const char* const kOutPortName = "RtMidi Output";
 const char* const kInPortName = "RtMidi Input";
 const unsigned kInQueueSize = 100;
+const std::chrono::milliseconds kPollWait(1);
 
 // One step of 7-to-8 unpacking; true when a whole byte is ready in out.
 inline bool unpackStep(unsigned& acc, unsigned& shift, unsigned char data, unsigned char& out)
@@ -33,7 +35,7 @@ void midi_in_callback(double /*timeStamp*/, std::vector<unsigned char>* message,
 }
 
 CMIDITranfer::CMIDITranfer()
-    : m_sysexBuf{}, m_midiInBuf(BUFFER_SIZE), m_nSysex8BitValid(1), m_bInputEnable(true)
+    : m_sysexBuf{}, m_midiInBuf(BUFFER_SIZE), m_nSysex8BitValid(1), m_bInputEnable(true), m_nLastEmptyPolls(0)
 {
 }
 
@@ -126,8 +128,20 @@ void CMIDITranfer::CloseMidiIn()
 
 void CMIDITranfer::ReceiveEvent(std::vector<unsigned char>* message)
 {
-    if (message && !message->empty())
-        m_midiInBuf.Write(message->data(), static_cast<unsigned>(message->size()));
+    if (!message || message->empty())
+        return;
+    m_midiInBuf.Write(message->data(), static_cast<unsigned>(message->size()));
+    // Taking the mutex orders the write before a waiting read's next look at
+    // the ring, so the wake-up cannot slip in between its look and its wait.
+    { std::lock_guard<std::mutex> lock(m_inputMutex); }
+    m_inputArrived.notify_one();
+}
+
+bool CMIDITranfer::waitForInput()
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPollWait;
+    std::unique_lock<std::mutex> lock(m_inputMutex);
+    return m_inputArrived.wait_until(lock, deadline, [this] { return m_midiInBuf.length() > 0; });
 }
 
 void CMIDITranfer::clear_midi_in_buffer()
@@ -147,8 +161,8 @@ unsigned CMIDITranfer::read(unsigned char* buf, unsigned max, unsigned timeout)
     while (emptyPolls > 0 && count < max) {
         unsigned char b;
         if (!m_midiInBuf.Read(b)) {
-            Ulbo::Sleep(1);
-            --emptyPolls;
+            if (!waitForInput())
+                --emptyPolls;
             continue;
         }
         if (!begun) {
@@ -168,6 +182,7 @@ unsigned CMIDITranfer::read(unsigned char* buf, unsigned max, unsigned timeout)
 
     m_midiInBuf.Clear();
     m_bInputEnable = true;
+    m_nLastEmptyPolls = timeout - emptyPolls;
     return count;
 }
 

@@ -2,7 +2,9 @@
 
 #include "SByteCycleArray.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,8 @@ void midi_in_callback(double timeStamp, std::vector<unsigned char>* message, voi
 // Lowest layer of the device link: one MIDI output and one MIDI input on a
 // pair of port indices. Sends one System Exclusive message per call and reads
 // one back; in packed mode 8-bit bytes travel as a 7-bit bit stream, least
-// significant bit first. Everything but the input callback runs on the GUI thread.
+// significant bit first. Everything but the input callback runs on the GUI
+// thread; the callback only appends to the ring and wakes a waiting read.
 class CMIDITranfer
 {
 public:
@@ -41,8 +44,11 @@ public:
     void clear_midi_in_buffer();
 
     // Waits for one System Exclusive message; returns the bytes placed in buf
-    // (unpacked in packed mode), at most max. timeout counts empty 1 ms polls.
+    // (unpacked in packed mode), at most max. timeout counts empty polls: 1 ms
+    // steps in which nothing arrived. A step ends early when bytes arrive.
     unsigned read(unsigned char* buf, unsigned max, unsigned timeout);
+    // Empty polls the last read waited out.
+    unsigned lastReadEmptyPolls() const { return m_nLastEmptyPolls; }
     // Raw bytes received, at most max; the rest stays for the next call.
     unsigned readMidi(unsigned char* buf, unsigned max);
 
@@ -63,6 +69,10 @@ public:
 private:
     friend void midi_in_callback(double, std::vector<unsigned char>*, void*);
 
+    // One empty poll: waits up to 1 ms for the ring to fill, without events;
+    // true when bytes arrived.
+    bool waitForInput();
+
     unsigned char m_sysexBuf[BUFFER_SIZE];
     SByteCycleArray m_midiInBuf;
     int m_nSysex8BitValid;
@@ -70,4 +80,8 @@ private:
     std::unique_ptr<MidiInput> m_pMidiIn;
     std::string m_strLastError;
     bool m_bInputEnable;
+    unsigned m_nLastEmptyPolls;
+    // Wakes a read waiting on the empty ring; the callback notifies it.
+    std::mutex m_inputMutex;
+    std::condition_variable m_inputArrived;
 };

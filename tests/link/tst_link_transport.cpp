@@ -2,8 +2,13 @@
 #include "MidiLoopback.h"
 #include "SimLink.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
 
 
 namespace {
@@ -35,6 +40,13 @@ QByteArray readOnce(CMIDITranfer& transfer, unsigned max, unsigned timeout)
     return buf.left(int(n));
 }
 
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
 } // namespace
 
 class TestTransport : public QObject
@@ -54,6 +66,9 @@ private slots:
     void readWithZeroTimeoutEmptiesTheRing();
     void readKeepsPollingWhileBytesArrive();
     void readMidiHandsOverRawBytes();
+    void readReturnsBytesArrivingLater_data();
+    void readReturnsBytesArrivingLater();
+    void emptyReadWaitsOutItsStepsAsleep();
 
     void sendsOneFramedMessageOnTheWire();
     void repliesFromTheWireAreRead();
@@ -215,6 +230,54 @@ void TestTransport::readMidiHandsOverRawBytes()
     transfer.set_sysex_8_bit_valid(0);
     deliver(transfer, hexBytes("C5 0A"));
     QCOMPARE(bytesOf(buf, transfer.readMidi(buf, 8)), hexBytes("C5 0A"));
+}
+
+void TestTransport::readReturnsBytesArrivingLater_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("at once") << 0;
+    QTest::newRow("after 5 ms") << 5;
+    QTest::newRow("after 50 ms") << 50;
+}
+
+void TestTransport::readReturnsBytesArrivingLater()
+{
+    // The reply comes from another thread, as from the input callback, while
+    // the read waits; the read takes it and does not wait out its time-out.
+    QFETCH(int, delayMs);
+    const unsigned timeout = 30000;
+    CMIDITranfer transfer;
+    std::thread device([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        deliver(transfer, hexBytes("F0 00 32 45 00 00 00 40 7F F7"));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray got = readOnce(transfer, 64, timeout);
+    const qint64 elapsed = clock.elapsed();
+    device.join();
+
+    QCOMPARE(got, hexBytes("00 59 11 00 00 00 FF"));
+    QVERIFY2(transfer.lastReadEmptyPolls() < timeout, QByteArray::number(transfer.lastReadEmptyPolls()));
+    QVERIFY2(elapsed < qint64(timeout), QByteArray::number(elapsed));
+}
+
+void TestTransport::emptyReadWaitsOutItsStepsAsleep()
+{
+    // Each step of the time-out is a whole millisecond in which nothing came,
+    // spent waiting for the callback rather than spinning.
+    const unsigned timeout = 200;
+    CMIDITranfer transfer;
+    const double cpu0 = threadCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(readOnce(transfer, 64, timeout), QByteArray());
+    const qint64 elapsed = clock.elapsed();
+    const double cpu = threadCpuMs() - cpu0;
+
+    QCOMPARE(transfer.lastReadEmptyPolls(), timeout);
+    QVERIFY2(elapsed >= qint64(timeout), QByteArray::number(elapsed));
+    QVERIFY2(cpu < double(elapsed) / 4, QByteArray::number(cpu) + " ms CPU in " + QByteArray::number(elapsed));
 }
 
 void TestTransport::sendsOneFramedMessageOnTheWire()
