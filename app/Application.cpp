@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QSharedMemory>
 #include <QString>
-#include <QTextCodec>
 
 #include <exception>
 
@@ -44,8 +43,9 @@ int runApplication(int& argc, char** argv, const std::function<void()>& afterSho
         return 0;
     }
 
-    // Only after the style sheet was read; from here on local 8-bit text is GB18030.
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("GB18030"));
+    // The locale codec stays the system's: Qt encodes file names with it, and
+    // a file dialog hands back paths as the system spells them. The program's
+    // own text never passes through local 8-bit.
 
     MainView mainView(nullptr, Qt::WindowFlags());
     // The program ends with its main window (its close button or Escape), and

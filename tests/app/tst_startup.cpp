@@ -3,6 +3,7 @@
 
 #include "AppTestRig.h"
 #include "Application.h"
+#include "FileDialogAnswer.h"
 #include "BaseProductView.h"
 #include "ImageTextWidget.h"
 #include "MainView.h"
@@ -15,10 +16,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSharedMemory>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
 #include <QTimer>
 
+#include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,6 +122,7 @@ private slots:
     void escapeOnTheMainWindowEndsTheProgram();
     void closingABoxInAnEditorKeepsTheProgram_data();
     void closingABoxInAnEditorKeepsTheProgram();
+    void filesUnderANonAsciiFolder();
 };
 
 void TestStartup::initTestCase()
@@ -147,12 +153,13 @@ void TestStartup::segmentOfKilledInstanceDoesNotBlock()
 
     // The next start runs as if nothing had been left behind.
     s_boxes.clear();
+    const QByteArray systemCodec = QTextCodec::codecForLocale()->name();
     const NormalStart start = startAndClose();
     QCOMPARE(start.result, 0);
     QVERIFY(s_boxes.isEmpty());
     QVERIFY(start.shown);
     QCOMPARE(start.title, QString("Velmora"));
-    QCOMPARE(start.codec, QByteArray("GB18030"));
+    QCOMPARE(start.codec, systemCodec); // file names as the system spells them
     QVERIFY(start.styled);
 }
 
@@ -319,6 +326,134 @@ void TestStartup::closingABoxInAnEditorKeepsTheProgram()
     QCOMPARE(int(step), int(Done));
     QVERIFY(!endedUnasked);
     QCOMPARE(result, 0);
+}
+
+namespace {
+
+// Runs steps one after the other from the event loop: each is asked again on
+// every tick until it reports that it is done.
+void runSteps(QObject* owner, QList<std::function<bool()>> steps)
+{
+    auto* driver = new QTimer(owner);
+    auto remaining = std::make_shared<QList<std::function<bool()>>>(std::move(steps));
+    QObject::connect(driver, &QTimer::timeout, owner, [driver, remaining] {
+        if (remaining->isEmpty())
+            driver->stop();
+        else if (remaining->first()())
+            remaining->removeFirst();
+    });
+    driver->start(20);
+}
+
+// The file system's own bytes for a path: UTF-8, whatever codec Qt uses.
+QByteArray onDisk(const QString& path)
+{
+    QByteArray bytes;
+    if (FILE* f = std::fopen(path.toUtf8().constData(), "rb")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.append(buffer, int(n));
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+} // namespace
+
+void TestStartup::filesUnderANonAsciiFolder()
+{
+#if !defined(VELMORA_HAVE_ORVIK)
+    QSKIP("the 25-key editor is not part of this build");
+#endif
+    // A folder and a preset file made by the system, named in UTF-8.
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString folder = temp.path() + QString::fromUtf8("/jos\u00e9/Pr\u00e9r\u00e9glages \u4e50\u5668");
+    QVERIFY(::mkdir((temp.path() + QString::fromUtf8("/jos\u00e9")).toUtf8().constData(), 0700) == 0);
+    QVERIFY(::mkdir(folder.toUtf8().constData(), 0700) == 0);
+    const QString imported = folder + QString::fromUtf8("/a\u00f1o.zeph");
+    const QByteArray preset(474, char(0x01));
+    {
+        FILE* f = std::fopen(imported.toUtf8().constData(), "wb");
+        QVERIFY(f);
+        QCOMPARE(std::fwrite(preset.constData(), 1, size_t(preset.size()), f), size_t(preset.size()));
+        std::fclose(f);
+    }
+    const QString exported = folder + QString::fromUtf8("/s\u00fc\u00df.zeph");
+
+    SimController orvik(*s_service, SimModel::Orvik, "ORVIK_1", "Keys");
+    QVERIFY(orvik.plug());
+    s_boxes.clear();
+    std::size_t requestsBeforeImport = 0;
+    bool done = false;
+    const int result = run([&] {
+        MainView* w = mainWindow();
+        auto editor = [] { return qobject_cast<BaseProductView*>(QApplication::activeModalWidget()); };
+        auto command = [editor](const char* name) {
+            QPushButton* button = editor()->findChild<QPushButton*>(name);
+            // The command's dialogs run inside the click: clicked from an event of its own.
+            QTimer::singleShot(0, button, [button] { button->click(); });
+        };
+        auto answer = [](const QString& path) {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog)
+                answerFileDialog(dialog, path);
+            return dialog != nullptr;
+        };
+        runSteps(w, {
+            [w] {
+                auto* card = w->findChild<ImageTextWidget*>();
+                if (card && w->isVisible())
+                    clickConnect(card);
+                return card != nullptr;
+            },
+            [=] {
+                if (editor())
+                    command("m_btnExportConfig");
+                return editor() != nullptr;
+            },
+            [=] { return answer(exported); },
+            [=] { return editor() != nullptr && s_boxes.size() == 1; },
+            [=, &orvik, &requestsBeforeImport] {
+                requestsBeforeImport = orvik.requestCount();
+                command("m_btnImportConfig");
+                return true;
+            },
+            [=] { return answer(imported); },
+            [=] {
+                if (!editor() || s_boxes.size() != 2)
+                    return false;
+                editor()->reject();
+                return true;
+            },
+            [w, &done] {
+                if (QApplication::activeModalWidget() || !w->isVisible())
+                    return false;
+                done = true;
+                w->close();
+                return true;
+            },
+        });
+        QTimer::singleShot(60000, [] { qApp->exit(99); }); // never hang
+    });
+    QStringList texts;
+    for (const SeenBox& box : qAsConst(s_boxes))
+        texts << box.text;
+    QVERIFY2(done, qPrintable(texts.join(" | ")));
+    QCOMPARE(result, 0);
+    QCOMPARE(s_boxes.size(), 2);
+    QCOMPARE(s_boxes.at(0).text, QString("Export success!"));
+    QCOMPARE(s_boxes.at(1).text, QString("Import success!"));
+    QCOMPARE(onDisk(exported).size(), 474);
+
+    // The file's bytes went to the device as the preset.
+    const std::vector<SimController::Request> log = orvik.requests();
+    bool written = false;
+    for (std::size_t i = requestsBeforeImport; i < log.size(); ++i)
+        written = written || (log[i].kind == SimController::RequestKind::Write && log[i].data == preset);
+    QVERIFY(written);
+    orvik.unplug();
 }
 
 QTEST_APPLESS_MAIN(TestStartup)
