@@ -1,5 +1,9 @@
 #include "PollGuard.h"
 
+#include <QByteArray>
+
+#include <cstring>
+
 bool PollGuard::run(const std::function<void()>& poll)
 {
     if (m_bRunning || m_nHolds > 0)
@@ -8,4 +12,13 @@ bool PollGuard::run(const std::function<void()>& poll)
     poll();
     m_bRunning = false;
     return true;
+}
+
+bool PollGuard::read(CUSBConnect* conn, EFlashType type, unsigned address, unsigned char* buf, unsigned length,
+                     const unsigned char* image)
+{
+    const QByteArray before(reinterpret_cast<const char*>(image), static_cast<int>(length));
+    if (!conn->flash_read(type, address, buf, length, nullptr))
+        return false;
+    return std::memcmp(before.constData(), image, length) == 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CUSBConnect.h"
+
 #include <functional>
 
 // Keeps an editor's device poll from starting while another poll of the same
@@ -30,6 +32,15 @@ public:
     // Runs poll unless one is running already or a Hold is alive; returns
     // whether it ran.
     bool run(const std::function<void()>& poll);
+
+    // One read of a poll: length bytes at address into buf, to be compared
+    // with the same bytes of the editor's image. False when the read failed,
+    // and also when those image bytes changed while it ran: the link lets
+    // events through once the reply is in, so the user may have edited them
+    // and written the device after it answered. The bytes read are then older
+    // than the edit and must not replace it.
+    static bool read(CUSBConnect* conn, EFlashType type, unsigned address, unsigned char* buf, unsigned length,
+                     const unsigned char* image);
 
 private:
     bool m_bRunning = false;

@@ -314,7 +314,8 @@ void OrvikDlg::timerEvent(QTimerEvent* event)
 
 void OrvikDlg::poll()
 {
-    if (!m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, m_pollGlob, sizeof(m_pollGlob), nullptr))
+    if (!PollGuard::read(m_pUsbConnect, FLASH_GLOBAL, 0, m_pollGlob, sizeof(m_pollGlob),
+                         reinterpret_cast<const unsigned char*>(&m_glob)))
         return;
     if (std::memcmp(m_pollGlob, &m_glob, sizeof(m_glob)) != 0)
     {
@@ -324,9 +325,9 @@ void OrvikDlg::poll()
     }
 
     const int p = currentPreset();
-    if (!m_pUsbConnect->flash_read(FLASH_USER, ORVIK_PRESET_SIZE * p, m_pollUsr, sizeof(m_pollUsr), nullptr))
-        return;
     unsigned char* head = reinterpret_cast<unsigned char*>(&m_usr[p]);
+    if (!PollGuard::read(m_pUsbConnect, FLASH_USER, ORVIK_PRESET_SIZE * p, m_pollUsr, sizeof(m_pollUsr), head))
+        return;
     if (std::memcmp(m_pollUsr, head, sizeof(m_pollUsr)) != 0)
     {
         std::memcpy(head, m_pollUsr, sizeof(m_pollUsr));

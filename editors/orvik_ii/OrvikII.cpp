@@ -370,7 +370,8 @@ void OrvikII::timerEvent(QTimerEvent* e)
 void OrvikII::poll()
 {
     bool changed = false;
-    if (m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, m_pollGlob, sizeof(m_pollGlob), nullptr)
+    if (PollGuard::read(m_pUsbConnect, FLASH_GLOBAL, 0, m_pollGlob, sizeof(m_pollGlob),
+                        reinterpret_cast<const unsigned char*>(&m_glob))
         && std::memcmp(m_pollGlob, &m_glob, sizeof(m_glob)) != 0)
     {
         std::memcpy(&m_glob, m_pollGlob, sizeof(m_glob));
@@ -380,7 +381,7 @@ void OrvikII::poll()
 
     const int p = currentPreset();
     unsigned char* head = reinterpret_cast<unsigned char*>(&m_usr[p]);
-    if (m_pUsbConnect->flash_read(FLASH_USER, ORVIK_II_PRESET_SIZE * p, m_pollUsr, sizeof(m_pollUsr), nullptr)
+    if (PollGuard::read(m_pUsbConnect, FLASH_USER, ORVIK_II_PRESET_SIZE * p, m_pollUsr, sizeof(m_pollUsr), head)
         && std::memcmp(m_pollUsr, head, sizeof(m_pollUsr)) != 0)
     {
         std::memcpy(head, m_pollUsr, sizeof(m_pollUsr));

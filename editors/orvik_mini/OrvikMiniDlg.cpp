@@ -233,7 +233,8 @@ void OrvikMiniDlg::timerEvent(QTimerEvent* event)
 // keybed. The rest of the user block is read only on load and reconnect.
 void OrvikMiniDlg::poll()
 {
-    if (!m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, m_pollGlob, kGlobSize, nullptr))
+    if (!PollGuard::read(m_pUsbConnect, FLASH_GLOBAL, 0, m_pollGlob, kGlobSize,
+                         reinterpret_cast<const unsigned char*>(&m_glob)))
         return;
     if (std::memcmp(m_pollGlob, &m_glob, kGlobSize) != 0)
     {
@@ -241,7 +242,8 @@ void OrvikMiniDlg::poll()
         initGlobData();
     }
 
-    if (!m_pUsbConnect->flash_read(FLASH_USER, 0, m_pollUsr, sizeof(m_pollUsr), nullptr))
+    if (!PollGuard::read(m_pUsbConnect, FLASH_USER, 0, m_pollUsr, sizeof(m_pollUsr),
+                         reinterpret_cast<const unsigned char*>(&m_usr.keybed)))
         return;
     if (std::memcmp(m_pollUsr, &m_usr.keybed, sizeof(m_pollUsr)) != 0)
     {

@@ -146,7 +146,7 @@ void TarsaMixer::timerEvent(QTimerEvent* event)
 void TarsaMixer::poll()
 {
     unsigned char preset = 0;
-    if (!m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, &preset, 1, nullptr) || preset == m_glob)
+    if (!PollGuard::read(m_pUsbConnect, FLASH_GLOBAL, 0, &preset, 1, &m_glob) || preset == m_glob)
         return;
     m_glob = std::min(preset, kLastPreset);
     // A changed index writes the byte back and redraws (comBoxChange).

@@ -389,8 +389,10 @@ void TarsaMixer::selectPreset(int index)
     if (!m_bSendEnable)
         return;
     m_glob = static_cast<unsigned char>(std::min(index, TARSA_PRESET_COUNT - 1));
-    sendDataToDevice(FLASH_GLOBAL, 0, &m_glob, 1);
+    // Redrawn before the byte goes out: the write lets events through, and an
+    // edit made then goes to m_glob's preset, which the widgets must show.
     presetChange();
+    sendDataToDevice(FLASH_GLOBAL, 0, &m_glob, 1);
 }
 
 void TarsaMixer::spinBoxChange(int value)

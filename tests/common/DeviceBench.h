@@ -5,6 +5,7 @@
 // editor. Tests judge by the device's memory and the requests it received.
 
 #include "CUSBConnect.h"
+#include "PumpedAction.h"
 #include "SimController.h"
 #include "VirtualMidiService.h"
 
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QtCore/qtestsupport_core.h>  // QTest::qWait, without needing QtTest
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,18 @@ struct DeviceBench
 
     QByteArray glob() const { return sim.memory(SimController::RegionGlobal); }
     QByteArray user() const { return sim.memory(SimController::RegionUser); }
+
+    // Runs `tick` (one poll of an editor) while `edit` waits to run as a
+    // user's input would: at the event pass right after the device answered
+    // the tick's read number `read` (1 for its first). True when the edit ran
+    // inside the tick.
+    bool runWithEditAfterRead(std::size_t read, const std::function<void()>& edit, const std::function<void()>& tick)
+    {
+        const std::size_t before = reads().size();
+        PumpedAction action([this, before, read] { return reads().size() >= before + read; }, edit);
+        tick();
+        return action.done();
+    }
 
     // Waits until the device has received `count` reads in all, and a little
     // longer for the editor's redraw after the last; false when the time is up.

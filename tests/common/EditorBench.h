@@ -52,6 +52,12 @@ struct EditorBench : DeviceBench
         editor->ConnectStateChange();
     }
 
+    // One poll tick with a user's edit inside it (runWithEditAfterRead).
+    bool pollWithEditAfterRead(std::size_t read, const std::function<void()>& edit)
+    {
+        return runWithEditAfterRead(read, edit, [this] { poll(); });
+    }
+
     void setUserBytes(unsigned address, const QByteArray& bytes)
     {
         sim.setMemory(SimController::RegionUser, bytes, address);
@@ -64,4 +70,5 @@ struct EditorBench : DeviceBench
     // The editor's images of the device's memory.
     QByteArray imageGlob() const { return bytesOf(editor->m_glob); }
     QByteArray imageUser() const { return bytesOf(editor->m_usr); }
+    QByteArray image(int region) const { return region == SimController::RegionGlobal ? imageGlob() : imageUser(); }
 };

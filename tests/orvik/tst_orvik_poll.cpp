@@ -2,6 +2,7 @@
 // a preset switch on the device, a reconnect, and polls that fail or nest.
 
 #include "OrvikBench.h"
+#include "PollEditCheck.h"
 #include "ShownValue.h"
 
 #include <QComboBox>
@@ -25,6 +26,8 @@ private slots:
     void pollNeverStartsInsideRunningPoll();
     void disconnectedEditorLeavesDeviceAlone();
     void midiCodeViewShowsWhatDeviceSends();
+    void editDuringAPollReadIsKept_data();
+    void editDuringAPollReadIsKept();
 };
 
 void TestOrvikPoll::followsKeybedAndKeysWithinASecond_data()
@@ -335,6 +338,31 @@ void TestOrvikPoll::midiCodeViewShowsWhatDeviceSends()
         bench.sim.sendNoteOn(0, i % 128, 1);
     QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains(QString("90 %1 01").arg(149 % 128, 2, 16, QChar('0')).toUpper()), 2000);
     QVERIFY(view->blockCount() <= 100);
+}
+
+// The user edits a field that the poll is reading, after the device has
+// answered: the poll's bytes are older than the edit and must not undo it.
+void TestOrvikPoll::editDuringAPollReadIsKept_data()
+{
+    addEditDuringPollColumns();
+    QTest::newRow("gate, in the global read") << 1 << "m_sbGate" << 80 << GLOBAL << unsigned(offsetof(t_glob, gate));
+    QTest::newRow("keybed min velocity, in the preset read")
+        << 2 << "m_sbKeybedMin" << 9 << USER
+        << unsigned(ORVIK_PRESET_SIZE + offsetof(t_user_config, keybed) + offsetof(t_keybed, minVelocity));
+}
+
+void TestOrvikPoll::editDuringAPollReadIsKept()
+{
+    QFETCH(int, read);
+    QFETCH(QString, spin);
+    QFETCH(int, value);
+    QFETCH(int, region);
+    QFETCH(unsigned, address);
+
+    OrvikBench bench;  // preset 2 current
+    OrvikDlg* e = bench.open();
+    verifyEditDuringPollReadIsKept(bench, [&] { bench.poll(); }, e->findChild<QSpinBox*>(spin), read, value, region,
+                                   address, [&](int r) { return bench.image(r); });
 }
 
 QTEST_MAIN(TestOrvikPoll)

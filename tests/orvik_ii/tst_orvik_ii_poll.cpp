@@ -3,6 +3,7 @@
 // inside another poll or a redraw.
 
 #include "OrvikIIBench.h"
+#include "PollEditCheck.h"
 
 #include "ShownValue.h"
 #include "Ulbo.h"
@@ -29,6 +30,8 @@ private slots:
     void clearEmptiesMidiCodeView();
     void noPollInsideAPollOrARedraw_data();
     void noPollInsideAPollOrARedraw();
+    void editDuringAPollReadIsKept_data();
+    void editDuringAPollReadIsKept();
 };
 
 void TestOrvikIIPoll::disconnectedEditorIsSilent()
@@ -281,6 +284,31 @@ void TestOrvikIIPoll::noPollInsideAPollOrARedraw()
     // No preset took another's values.
     QCOMPARE(bench.imageUser(), usr);
     QCOMPARE(bench.user(), usr);
+}
+
+// The user edits a field that the poll is reading, after the device has
+// answered: the poll's bytes are older than the edit and must not undo it.
+void TestOrvikIIPoll::editDuringAPollReadIsKept_data()
+{
+    addEditDuringPollColumns();
+    QTest::newRow("gate, in the global read") << 1 << "m_sbGate" << 80 << GLOBAL << unsigned(offsetof(t_glob, gate));
+    QTest::newRow("keybed min velocity, in the preset read")
+        << 2 << "m_sbKeybedMin" << 9 << USER
+        << unsigned(offsetof(t_user_config_ii, keybed) + offsetof(t_keybed, minVelocity));
+}
+
+void TestOrvikIIPoll::editDuringAPollReadIsKept()
+{
+    QFETCH(int, read);
+    QFETCH(QString, spin);
+    QFETCH(int, value);
+    QFETCH(int, region);
+    QFETCH(unsigned, address);
+
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    verifyEditDuringPollReadIsKept(bench, [&] { bench.poll(); }, e->findChild<QSpinBox*>(spin), read, value, region,
+                                   address, [&](int r) { return bench.image(r); });
 }
 
 QTEST_MAIN(TestOrvikIIPoll)

@@ -2,9 +2,11 @@
 
 #include "BoxCloser.h"
 #include "DeviceBench.h"
+#include "EditorTimers.h"
 #include "OrvikMiniDlg.h"
 #include "OrvikMiniRecords.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QByteArray>
 #include <QMessageBox>
@@ -88,6 +90,22 @@ struct MiniBench : DeviceBench
         if (!w)
             qFatal("no widget %s", name);
         return w;
+    }
+
+    // One tick of the editor's poll timer, delivered at once.
+    void poll()
+    {
+        for (const QAbstractEventDispatcher::TimerInfo& t :
+             QAbstractEventDispatcher::instance()->registeredTimers(editor.get()))
+        {
+            if (t.interval == EditorTimers::kPollMs)
+            {
+                QTimerEvent tick(t.timerId);
+                QCoreApplication::sendEvent(editor.get(), &tick);
+                return;
+            }
+        }
+        qFatal("the editor has no poll timer");
     }
 
     // Waits until the editor's next poll has made both its reads.

@@ -2,6 +2,7 @@
 // closed editor. Judged by the simulated controller's traffic and memory.
 
 #include "MiniFixture.h"
+#include "PollEditCheck.h"
 
 #include "Defines.h"
 
@@ -20,6 +21,8 @@ private slots:
     void pollDoesNotNestInsideALinkBox();
     void reconnectRereadsBothBlocks();
     void closedEditorPollsNothing();
+    void editDuringAPollReadIsKept_data();
+    void editDuringAPollReadIsKept();
 };
 
 void TestOrvikMiniDevice::pollFollowsGlobalBlockAndKeybed()
@@ -201,6 +204,36 @@ void TestOrvikMiniDevice::closedEditorPollsNothing()
     QTest::qWait(1500);
     QVERIFY(b.sim.requests().empty());
     QCOMPARE(b.widget<QSpinBox>("m_sbTempo")->value(), 120);
+}
+
+// The user edits a field that the poll is reading, after the device has
+// answered: the poll's bytes are older than the edit and must not undo it.
+void TestOrvikMiniDevice::editDuringAPollReadIsKept_data()
+{
+    addEditDuringPollColumns();
+    QTest::newRow("gate, in the global read")
+        << 1 << "m_sbGate" << 80 << int(FLASH_GLOBAL) << unsigned(offsetof(t_mini_glob, gate));
+    QTest::newRow("keybed min velocity, in the keybed read")
+        << 2 << "m_sbKeybedMin" << 9 << int(FLASH_USER)
+        << unsigned(offsetof(t_mini_user_config, keybed) + offsetof(t_keybed, minVelocity));
+}
+
+void TestOrvikMiniDevice::editDuringAPollReadIsKept()
+{
+    QFETCH(int, read);
+    QFETCH(QString, spin);
+    QFETCH(int, value);
+    QFETCH(int, region);
+    QFETCH(unsigned, address);
+
+    MiniBench b;
+    OrvikMiniDlg* e = b.open();
+    b.sim.clearRequests();
+    const auto imageOf = [e](int r) {
+        return r == int(FLASH_GLOBAL) ? bytesOf(e->globImage()) : bytesOf(e->userImage());
+    };
+    verifyEditDuringPollReadIsKept(b, [&] { b.poll(); }, b.widget<QSpinBox>(qPrintable(spin)), read, value, region,
+                                   address, imageOf);
 }
 
 QTEST_MAIN(TestOrvikMiniDevice)

@@ -21,6 +21,8 @@ private slots:
     void reconnectReloadsWithoutWriting();
     void pollDoesNotNest();
     void pollWaitsDuringReload();
+    void presetPickedDuringPollReadIsKept();
+    void editDuringPollPresetWriteGoesToShownPreset();
 };
 
 void TestTarsaMixerPoll::pollFollowsPresetByte_data()
@@ -213,6 +215,50 @@ void TestTarsaMixerPoll::pollWaitsDuringReload()
     QCOMPARE(globalReads, std::size_t(1));
     QCOMPARE(bench.writes().size(), std::size_t(0));
     QVERIFY(e->m_bSendEnable);
+}
+
+// The user picks a preset once the poll's read is answered: the byte read is
+// older than the choice and must not undo it.
+void TestTarsaMixerPoll::presetPickedDuringPollReadIsKept()
+{
+    MixerBench bench(0);
+    TarsaMixer* e = bench.open();
+
+    QVERIFY(bench.pollWithEditAfterRead(1, [&] { e->ui.cb_preset->setCurrentIndex(7); }));
+
+    QCOMPARE(int(e->m_glob), 7);
+    QCOMPARE(e->ui.cb_preset->currentIndex(), 7);
+    QCOMPARE(e->ui.cb_knob3->currentIndex(), 7);  // preset p's knobs use channel p + 1
+    QCOMPARE(bench.glob(), presetByte(7));
+    const std::vector<Req> writes = bench.writes();
+    QCOMPARE(writes.size(), std::size_t(1));
+    QCOMPARE(writes[0].data, presetByte(7));
+}
+
+// The device moved from preset 2 to 5; while the poll writes the byte back,
+// the user edits the knob the widgets show. The edit belongs to that preset.
+void TestTarsaMixerPoll::editDuringPollPresetWriteGoesToShownPreset()
+{
+    MixerBench bench(2);
+    TarsaMixer* e = bench.open();
+    bench.setPreset(5);
+    int shown = -1;
+    PumpedAction edit([&] { return !bench.writes().empty(); },
+                      [&] {
+                          shown = e->ui.cb_knob3->currentIndex();
+                          e->ui.sp_knob6->setValue(9);
+                      });
+
+    bench.poll();
+
+    QVERIFY(edit.done());
+    QCOMPARE(shown, 5);
+    QByteArray usr = deviceUser();
+    presetsOf(usr)[shown].knob[0].max = 9;
+    QCOMPARE(bench.user(), usr);
+    QCOMPARE(bench.imageUser(), usr);
+    QCOMPARE(e->ui.sp_knob6->value(), 9);
+    QCOMPARE(int(e->m_glob), 5);
 }
 
 QTEST_MAIN(TestTarsaMixerPoll)
