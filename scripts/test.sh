@@ -6,31 +6,67 @@
 #   scripts/test.sh --quick    the plain pass only
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 
-packages=(build-essential cmake pkg-config qtbase5-dev qtbase5-dev-tools librtmidi-dev libjack-jackd2-dev
-          jackd2 fonts-roboto)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-    echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-packages.sh --tests
+
+# What this script started: the JACK server, and the process group of the tests
+# running now. Both end with the script, however it ends.
+jack_pid=""
+test_group=""
+stop_group() {
+    local group=$1
+    kill -TERM -- "-$group" 2>/dev/null || return 0
+    for _ in $(seq 1 50); do
+        kill -0 -- "-$group" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL -- "-$group" 2>/dev/null || true
+}
+clean_up() {
+    if [ -n "$test_group" ]; then
+        stop_group "$test_group"
+        test_group=""
+    fi
+    if [ -n "$jack_pid" ]; then
+        stop_group "$jack_pid"
+        jack_pid=""
+    fi
+}
+trap clean_up EXIT
+trap 'echo "Interrupted." >&2; exit 130' INT
+trap 'echo "Terminated." >&2; exit 143' TERM
+
+# Runs a command in a session of its own, so that a signal to this script's
+# group reaches only the script, whose traps end the whole group.
+run_group() {
+    setsid "$@" &
+    test_group=$!
+    local result=0
+    wait "$test_group" || result=$?
+    test_group=""
+    return "$result"
+}
+
+jack_running() { JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; }
 
 # A JACK server on the dummy driver for the test over real MIDI ports. A period
-# of 256 frames: at 64 the dummy driver misses cycles under load and JACK drops
-# the MIDI events of a missed cycle.
-jack_pid=""
-if ! JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; then
-    jackd --no-realtime -d dummy -p 256 >"$root/jackd.log" 2>&1 &
+# of 256 frames: at 64 the dummy driver misses cycles under load. Synchronous,
+# so a late client delays the cycle rather than losing the MIDI of it.
+mkdir -p build
+if ! jack_running; then
+    setsid jackd --no-realtime --sync -d dummy -p 256 >build/jackd.log 2>&1 &
     jack_pid=$!
-    for _ in $(seq 1 50); do JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 1 100); do
+        jack_running && break
+        kill -0 "$jack_pid" 2>/dev/null || break
+        sleep 0.1
+    done
 fi
-trap '[ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null || true' EXIT
+if ! jack_running; then
+    echo "The JACK server for the MIDI port tests did not start; its output is in build/jackd.log:" >&2
+    tail -n 20 build/jackd.log >&2 || true
+    exit 1
+fi
 
 jobs=$(nproc)
 # The device link waits by spinning, so tests get a core each: half the
@@ -40,7 +76,11 @@ run_pass() {
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$dir" -j"$jobs"
-    (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$test_jobs" --timeout 300)
+    if ! jack_running; then
+        echo "The JACK server for the MIDI port tests is gone." >&2
+        exit 1
+    fi
+    run_group env -C "$dir" QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$test_jobs" --timeout 300
 }
 
 run_pass build
