@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 // Answers every modal window as it comes and records what the result and
@@ -53,6 +54,9 @@ public:
         return out;
     }
 
+    // How often a modal window was found open, answered or not.
+    int sightings() const { return m_catcher.count(); }
+
 private:
     static QString labelText(QWidget* w)
     {
@@ -72,7 +76,10 @@ private:
 
     void handle(QWidget* modal)
     {
-        if (modal == m_pending)
+        m_answered.erase(std::remove_if(m_answered.begin(), m_answered.end(),
+                                        [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); }),
+                         m_answered.end());
+        if (m_answered.contains(modal))
             return;
         const char* kind = qobject_cast<QMessageBox*>(modal)    ? "message"
                            : dynamic_cast<AlertSelect*>(modal)  ? "select"
@@ -88,7 +95,7 @@ private:
                 onBox();
             // Answered from a fresh event: the answer may open another modal
             // window, which the catcher's own timer must be free to find.
-            m_pending = modal;
+            m_answered.append(modal);
             const QString button = QString(kind) == "select" && !confirm ? "Cancel" : "OK";
             QTimer::singleShot(0, modal, [modal, box, button] {
                 if (box)
@@ -99,7 +106,7 @@ private:
         }
         else if (auto* color = dynamic_cast<ColorSelect*>(modal))
         {
-            m_pending = modal;
+            m_answered.append(modal);
             QTimer::singleShot(0, color, [this, color] {
                 if (onColor)
                     onColor(color);
@@ -108,7 +115,7 @@ private:
         }
         else if (auto* dialog = qobject_cast<QFileDialog*>(modal))
         {
-            m_pending = modal;
+            m_answered.append(modal);
             const QString chosen = fileName;
             fileName.clear();
             answerFileDialog(dialog, chosen);
@@ -119,6 +126,8 @@ private:
         }
     }
 
-    QPointer<QWidget> m_pending;
+    // Answered and still open. A question can stay open while the work its
+    // answer started shows windows of its own; found again, it is no new one.
+    QList<QPointer<QWidget>> m_answered;
     ModalCatcher m_catcher;
 };

@@ -27,14 +27,25 @@ struct EditorBench : DeviceBench
 
     using DeviceBench::DeviceBench;
 
+    // Set by tests that count the requests of commands: every editor opened
+    // gets its poll timer stopped (stopPollTimer).
+    static inline bool pollTimersStopped = false;
+
     // Makes the editor; the log keeps only what comes after its constructor.
     Editor* open()
     {
         editor = std::make_unique<Editor>(&conn, nullptr, Qt::WindowFlags());
         construction = sim.requests();
         sim.clearRequests();
+        if (pollTimersStopped)
+            stopPollTimer();
         return editor.get();
     }
+
+    // From here on the editor polls only on poll(), so the requests and the
+    // MIDI a test sees are the ones it caused: a poll that falls into a modal
+    // dialog adds reads, and one that overlaps the device's playing swallows it.
+    void stopPollTimer() { editor->killTimer(editor->m_nPollTimerId); }
 
     // One tick of the editor's poll timer, delivered at once.
     void poll()

@@ -1,4 +1,6 @@
-// The result, question and colour dialogs and their Ulbo entry points.
+// The result, question and colour dialogs and their Ulbo entry points, and the
+// tests' closer of them.
+#include "AlertCloser.h"
 #include "AlertCorrect.h"
 #include "AlertErr.h"
 #include "AlertInfo.h"
@@ -50,6 +52,7 @@ private slots:
     void selectLooks();
     void colourReportsEveryChangeButNotTheStart();
     void colourDialogSetup();
+    void closerRecordsQuestionLeftOpenOnce();
 };
 
 void TestDialogs::alertMsgShowsDialogByType_data()
@@ -328,6 +331,34 @@ void TestDialogs::colourDialogSetup()
     // No callback: changes are simply not reported.
     dialog.setCurrentColor(QColor(4, 5, 6));
     QCOMPARE(dialog.currentColor(), QColor(4, 5, 6));
+}
+
+// The question stays open while its OK runs, and what that runs shows a result
+// box: the closer finds the question again after the result has gone.
+void TestDialogs::closerRecordsQuestionLeftOpenOnce()
+{
+    AlertCloser closer;
+    bool foundAgain = false;
+    int runs = 0;
+    AlertSelect question(
+        "Revert to factory Settings?",
+        [&] {
+            if (++runs > 1)
+                return;  // answered twice
+            AlertInfo result("Done", "Tip");
+            result.exec();
+            // Until the closer has found the question open three more times.
+            const int seen = closer.sightings();
+            while (question.isVisible() && closer.sightings() < seen + 3)
+                QTest::qWait(5);
+            foundAgain = question.isVisible();
+        },
+        "Revert");
+    question.exec();
+
+    QVERIFY(foundAgain);
+    QCOMPARE(runs, 1);
+    QCOMPARE(closer.texts(), (QStringList{"Revert to factory Settings?", "Done"}));
 }
 
 QTEST_MAIN(TestDialogs)

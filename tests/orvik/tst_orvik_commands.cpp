@@ -81,6 +81,7 @@ private:
 
 void TestOrvikCommands::initTestCase()
 {
+    OrvikBench::pollTimersStopped = true;  // the requests counted are the commands' own
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }

@@ -31,6 +31,7 @@ class TestOrvikIICommands : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void save_data();
@@ -54,6 +55,11 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
+
+void TestOrvikIICommands::initTestCase()
+{
+    OrvikIIBench::pollTimersStopped = true;  // the requests counted are the commands' own
+}
 
 void TestOrvikIICommands::init()
 {

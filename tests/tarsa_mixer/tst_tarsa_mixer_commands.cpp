@@ -63,6 +63,7 @@ private:
 
 void TestTarsaMixerCommands::initTestCase()
 {
+    MixerBench::pollTimersStopped = true;  // the requests counted are the commands' own
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
