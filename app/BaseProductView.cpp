@@ -159,7 +159,10 @@ void BaseProductView::ResetFactory(QString name, char* image, int length, std::f
     QFile file;
     if (!Ulbo::OpenFile(&file, path, QIODevice::ReadOnly, 1))
     {
-        Ulbo::AlertMsg(ALERT_ERR, "Recovery failure! Configuration file loss", "Hint");
+        // A file that is there but cannot be read is not lost.
+        Ulbo::AlertMsg(ALERT_ERR,
+                       QFileInfo::exists(path) ? "Recovery failure!" : "Recovery failure! Configuration file loss",
+                       "Hint");
         return;
     }
     const QByteArray bytes = readExactly(file, length);

@@ -51,6 +51,8 @@ void write_config(const QString& key, const QVariant& value);
 // --- files and paths ---
 
 // Opens path in mode; on failure with showError non-zero shows the "Message" box.
+// For reading only a regular, readable file is opened; anything else is refused
+// with a text naming the file and why it cannot be read.
 bool OpenFile(QFile* file, const QString& path, QIODevice::OpenMode mode, int showError);
 bool ReadFile(const QString& path, unsigned offset, unsigned length, char* buffer);
 QByteArray ReadFile(const QString& path);

@@ -36,9 +36,36 @@ void write_config(const QString& key, const QVariant& value)
     settings.sync();
 }
 
+// Why path must not be opened for reading, or an empty text. Only a regular
+// file is read: opening a FIFO waits for a writer and a device may never end.
+// A missing file is left to the open, which reports it.
+static QString unreadableReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    if (info.isDir())
+        return "it is a folder";
+    if (!info.isFile())
+        return "it is not a regular file";
+    if (!info.isReadable())
+        return "permission denied";
+    return QString();
+}
+
 bool OpenFile(QFile* file, const QString& path, QIODevice::OpenMode mode, int showError)
 {
     file->setFileName(path);
+    if (mode & QIODevice::ReadOnly)
+    {
+        const QString reason = unreadableReason(path);
+        if (!reason.isEmpty())
+        {
+            if (showError)
+                AfxMessageBox(QString("File '%1' cannot be read: %2.").arg(QFileInfo(path).fileName(), reason));
+            return false;
+        }
+    }
     if (file->open(mode))
         return true;
     if (showError)

@@ -1,5 +1,6 @@
 // Settings file, file access and paths. This program is built into a folder of its
 // own, so the AppConfig.ini it writes beside itself touches no other program's.
+#include "BadFiles.h"
 #include "MessageBoxRecord.h"
 #include "Ulbo.h"
 
@@ -20,6 +21,8 @@ private slots:
     void variantConfigFallsBack();
     void openFile_data();
     void openFile();
+    void openForReadingRefuses_data();
+    void openForReadingRefuses();
     void readWriteWholeAndPart();
     void readMissingFileShowsOnce();
     void removeIfExist();
@@ -108,6 +111,28 @@ void TestFiles::openFile()
     QCOMPARE(file.fileName(), path);
     QCOMPARE(record.count, message.isEmpty() ? 0 : 1);
     QCOMPARE(record.text, message);
+}
+
+void TestFiles::openForReadingRefuses_data()
+{
+    addBadFileRows();
+}
+
+void TestFiles::openForReadingRefuses()
+{
+    QFETCH(BadFile, bad);
+    const QString path = m_dir.filePath("bad.bin");
+    LAY_BAD_FILE(laid, bad, path);
+    for (const int showError : {1, 0})
+    {
+        MessageBoxRecord record;
+        ModalCatcher catcher(recordAndAccept(record));
+        QFile file;
+        QVERIFY(!Ulbo::OpenFile(&file, path, QIODevice::ReadOnly, showError));
+        QVERIFY(!file.isOpen());
+        QCOMPARE(record.count, showError);
+        QCOMPARE(record.text, showError ? badFileText(bad, "bad.bin") : QString());
+    }
 }
 
 void TestFiles::readWriteWholeAndPart()

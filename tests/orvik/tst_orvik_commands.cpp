@@ -2,6 +2,7 @@
 // preset export and import, factory restore and the pad colour dialog.
 // Runs from a folder of its own: the settings file and bin/VANT.bin lie there.
 
+#include "BadFiles.h"
 #include "CommandFiles.h"
 #include "OrvikBench.h"
 
@@ -72,6 +73,10 @@ private slots:
     void factoryRestoreFailedWriteIsNoSuccess();
     void factoryFileRefused_data();
     void factoryFileRefused();
+    void factoryFileNotRegular_data();
+    void factoryFileNotRegular();
+    void importFileNotRegular_data();
+    void importFileNotRegular();
     void pollLeavesImageAloneDuringRestore();
     void padColourDialogWritesThreeBytes();
 
@@ -434,6 +439,51 @@ void TestOrvikCommands::factoryFileRefused()
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
     QCOMPARE(bench.imageUser(), image);
     QCOMPARE(e->m_listKeyPod[0].sbNote->value(), note);
+}
+
+void TestOrvikCommands::factoryFileNotRegular_data()
+{
+    addBadFileRows();
+}
+
+void TestOrvikCommands::factoryFileNotRegular()
+{
+    QFETCH(BadFile, bad);
+    LAY_BAD_FILE(file, bad, factoryPath());
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    const QByteArray image = bench.imageUser();
+    BoxCloser boxes;
+
+    e->ui.m_btnResetFactory->click();
+
+    QCOMPARE(boxes.texts, (QStringList{"Continue to Config to factory setting ?", badFileText(bad, "VANT.bin")}));
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), image);
+}
+
+void TestOrvikCommands::importFileNotRegular_data()
+{
+    addBadFileRows(false);
+}
+
+void TestOrvikCommands::importFileNotRegular()
+{
+    QFETCH(BadFile, bad);
+    const QString path = m_dir->filePath("bad.zeph");
+    LAY_BAD_FILE(file, bad, path);
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    const QByteArray image = bench.imageUser();
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(boxes.texts, QStringList{badFileText(bad, "bad.zeph")});
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), image);
+    QVERIFY(storedPresetDir().isEmpty());
 }
 
 void TestOrvikCommands::pollLeavesImageAloneDuringRestore()

@@ -2,6 +2,7 @@
 // the second-generation keyboard editor. Runs from a folder of its own: the
 // settings file and bin/VANT2.bin lie there.
 
+#include "BadFiles.h"
 #include "CommandFiles.h"
 #include "OrvikIIBench.h"
 
@@ -48,6 +49,10 @@ private slots:
     void factoryRestore_data();
     void factoryRestore();
     void restoreKeepsThePollOut();
+    void factoryFileNotRegular_data();
+    void factoryFileNotRegular();
+    void importFileNotRegular_data();
+    void importFileNotRegular();
     void restoreRunsOnce_data();
     void restoreRunsOnce();
     void padColourWritesEveryChange();
@@ -336,6 +341,52 @@ void TestOrvikIICommands::restoreKeepsThePollOut()
     QCOMPARE(readsDuringWrite, std::size_t(1));  // the tick came and read nothing
     QCOMPARE(bench.user(), factoryFile());
     QCOMPARE(bench.imageUser(), factoryFile());
+}
+
+void TestOrvikIICommands::factoryFileNotRegular_data()
+{
+    addBadFileRows();
+}
+
+void TestOrvikIICommands::factoryFileNotRegular()
+{
+    QFETCH(BadFile, bad);
+    LAY_BAD_FILE(file, bad, appFile("bin/VANT2.bin"));
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    AlertCloser closer;
+
+    e->ui.btn_resetFactory->click();
+
+    // The file is there: it is not reported lost.
+    QCOMPARE(closer.texts(),
+             (QStringList{"Revert to factory Settings?", badFileText(bad, "VANT2.bin"), "Recovery failure!"}));
+    QCOMPARE(closer.shown[1].kind, QString("message"));
+    QVERIFY(bench.writes().empty());
+    QCOMPARE(bench.imageUser(), deviceUser());
+}
+
+void TestOrvikIICommands::importFileNotRegular_data()
+{
+    addBadFileRows(false);
+}
+
+void TestOrvikIICommands::importFileNotRegular()
+{
+    QFETCH(BadFile, bad);
+    const QString path = m_dir.filePath("bad.zephII");
+    LAY_BAD_FILE(file, bad, path);
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    AlertCloser closer;
+    closer.fileName = path;
+
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(closer.texts(), (QStringList{badFileText(bad, "bad.zephII"), "File format error!"}));
+    QVERIFY(bench.writes().empty());
+    QCOMPARE(bench.imageUser(), deviceUser());
+    QVERIFY(configValue("Config/IMPORT_DIR").isEmpty());
 }
 
 void TestOrvikIICommands::restoreRunsOnce_data()

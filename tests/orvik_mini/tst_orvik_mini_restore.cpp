@@ -3,6 +3,8 @@
 
 #include "MiniFixture.h"
 
+#include "BadFiles.h"
+
 #include "FactoryImages.h"
 #include "Ulbo.h"
 
@@ -24,6 +26,8 @@ private slots:
     void fileOfWrongSizeIsRefused_data();
     void fileOfWrongSizeIsRefused();
     void missingFileIsReported();
+    void factoryFileNotRegular_data();
+    void factoryFileNotRegular();
     void pollCannotSlipOldKeybedIntoSecondWrite();
     void failedWriteIsNotReportedAsRestored();
     void shippedFactoryFileShowsCleanly();
@@ -177,6 +181,27 @@ void TestOrvikMiniRestore::missingFileIsReported()
     QVERIFY(boxes.texts[1].startsWith("Open file '"));
     QVERIFY(boxes.texts[1].contains("PESK.bin"));
     QVERIFY(b.writes().empty());
+    QCOMPARE(bytesOf(e->userImage()), bytesOf(deviceUser()));
+}
+
+void TestOrvikMiniRestore::factoryFileNotRegular_data()
+{
+    addBadFileRows();
+}
+
+void TestOrvikMiniRestore::factoryFileNotRegular()
+{
+    QFETCH(BadFile, bad);
+    LAY_BAD_FILE(file, bad, factoryPath());
+    MiniBench b;
+    OrvikMiniDlg* e = b.open();
+    BoxCloser boxes;
+
+    clickRestore(b);
+
+    QCOMPARE(boxes.texts, (QStringList{kQuestion, badFileText(bad, "PESK.bin")}));
+    QVERIFY(b.writes().empty());
+    QCOMPARE(bytesOf(e->globImage()), bytesOf(deviceGlob()));
     QCOMPARE(bytesOf(e->userImage()), bytesOf(deviceUser()));
 }
 

@@ -2,6 +2,7 @@
 // one or all presets, import and factory restore. Runs from a folder of its
 // own: the settings file and bin/RULO.bin lie there.
 
+#include "BadFiles.h"
 #include "CommandFiles.h"
 #include "MixerBench.h"
 
@@ -56,6 +57,10 @@ private slots:
     void factoryRestoreFailedWriteIsNoSuccess();
     void factoryFileRefused_data();
     void factoryFileRefused();
+    void factoryFileNotRegular_data();
+    void factoryFileNotRegular();
+    void importFileNotRegular_data();
+    void importFileNotRegular();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -440,6 +445,51 @@ void TestTarsaMixerCommands::factoryFileRefused()
     QCOMPARE(boxes.texts, (QStringList{s_factoryQuestion, message}));
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
     QCOMPARE(bench.imageUser(), image);
+}
+
+void TestTarsaMixerCommands::factoryFileNotRegular_data()
+{
+    addBadFileRows();
+}
+
+void TestTarsaMixerCommands::factoryFileNotRegular()
+{
+    QFETCH(BadFile, bad);
+    LAY_BAD_FILE(file, bad, factoryPath());
+    MixerBench bench;
+    TarsaMixer* e = bench.open();
+    const QByteArray image = bench.imageUser();
+    BoxCloser boxes;
+
+    e->ui.btn_resetFactory->click();
+
+    QCOMPARE(boxes.texts, (QStringList{s_factoryQuestion, badFileText(bad, "RULO.bin")}));
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), image);
+}
+
+void TestTarsaMixerCommands::importFileNotRegular_data()
+{
+    addBadFileRows(false);
+}
+
+void TestTarsaMixerCommands::importFileNotRegular()
+{
+    QFETCH(BadFile, bad);
+    const QString path = m_dir->filePath("bad.tarsa");
+    LAY_BAD_FILE(file, bad, path);
+    MixerBench bench(3);
+    TarsaMixer* e = bench.open();
+    const QByteArray image = bench.imageUser();
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    e->ui.m_btnImportConfig->click();
+
+    QCOMPARE(boxes.texts, QStringList{badFileText(bad, "bad.tarsa")});
+    QCOMPARE(bench.sim.requestCount(), std::size_t(0));
+    QCOMPARE(bench.imageUser(), image);
+    QVERIFY(stored("/Config/IMPORT_DIR").isEmpty());
 }
 
 QTEST_MAIN(TestTarsaMixerCommands)
