@@ -20,6 +20,7 @@
 #include "VirtualMidiService.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -44,7 +45,8 @@ qint64 nowNs()
 
 // Sums the device's part of each exchange: from a request sent until the
 // next request, when that follows the reply within 2 ms (the reader took the
-// reply and went on), else until the reply arrived.
+// reply and went on), else until the reply arrived; less the time the reader
+// spent on events it handles while it waits for the reply (discount).
 class DeviceWaitClock
 {
 public:
@@ -53,14 +55,21 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         const qint64 now = nowNs();
         if (m_answered) {
-            m_totalNs += (now - m_answeredAt <= kTakeUpNs ? now : m_answeredAt) - m_sentAt;
+            m_totalNs += (now - m_answeredAt <= kTakeUpNs ? now : m_answeredAt) - m_sentAt - m_discountNs;
             m_answered = false;
             m_pending = false;
         }
         if (!m_pending) {
             m_pending = true;
             m_sentAt = now;
+            m_discountNs = 0;
         }
+    }
+    void discount(qint64 ns)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pending && !m_answered)
+            m_discountNs += ns;
     }
     void received()
     {
@@ -74,7 +83,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_answered)
-            m_totalNs += m_answeredAt - m_sentAt;
+            m_totalNs += m_answeredAt - m_sentAt - m_discountNs;
         const qint64 total = m_totalNs;
         m_totalNs = 0;
         m_pending = false;
@@ -90,6 +99,7 @@ private:
     bool m_answered = false;
     qint64 m_sentAt = 0;
     qint64 m_answeredAt = 0;
+    qint64 m_discountNs = 0;
     qint64 m_totalNs = 0;
 };
 
@@ -182,10 +192,16 @@ public:
         m_inStyleEvent = true;
         const qint64 start = nowNs();
         const bool result = QApplication::notify(receiver, event);
-        m_styleNs += nowNs() - start;
+        const qint64 spent = nowNs() - start;
+        m_styleNs += spent;
+        if (deviceClock)
+            deviceClock->discount(spent);
         m_inStyleEvent = false;
         return result;
     }
+
+    // Told of style events handled while the device is awaited.
+    DeviceWaitClock* deviceClock = nullptr;
 
     qint64 takeStyleNs()
     {
@@ -232,6 +248,8 @@ const char* const s_phaseNames[PhaseCount] = {"device reads", "form set-up", "st
 struct Samples
 {
     std::vector<double> ms[PhaseCount];
+    int combos = 0;
+    int lists = 0;  // combo boxes whose drop-down list exists at the first paint
 };
 
 double msOf(qint64 ns)
@@ -269,6 +287,12 @@ bool openOnce(const EditorTarget& target, BenchApplication& app, TimedService& s
         samples->ms[Polish].push_back(msOf(styleInBuild + styleInShow));
         samples->ms[Paint].push_back(msOf(painted - built - styleInShow));
         samples->ms[Total].push_back(msOf(painted));
+        const QList<QComboBox*> combos = editor->findChildren<QComboBox*>();
+        samples->combos = combos.size();
+        samples->lists = 0;
+        for (const QComboBox* combo : combos)
+            if (!combo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
+                ++samples->lists;
     }
     editor->m_bConnected = false;
     editor.reset();
@@ -294,6 +318,7 @@ bool runPass(BenchApplication& app, const std::vector<EditorTarget>& targets, in
     VirtualMidiService virtualService;
     TimedService service(virtualService);
     MidiService::setCurrent(&service);
+    app.deviceClock = &service.clock;
     bool ok = true;
     for (int round = -1; round < runs && ok; ++round) {
         for (size_t t = 0; t < targets.size() && ok; ++t) {
@@ -307,6 +332,7 @@ bool runPass(BenchApplication& app, const std::vector<EditorTarget>& targets, in
                 std::fprintf(stderr, "%s: the connection did not open\n", target.name);
         }
     }
+    app.deviceClock = nullptr;
     MidiService::setCurrent(nullptr);
     return ok;
 }
@@ -328,7 +354,7 @@ void printPass(const char* how, const std::vector<EditorTarget>& targets, const 
     std::printf("%-16s", "editor");
     for (const char* phase : s_phaseNames)
         std::printf(" %24s", phase);
-    std::printf("\n");
+    std::printf("  combo lists built\n");
     for (size_t t = 0; t < targets.size(); ++t) {
         std::printf("%-16s", targets[t].name);
         for (int p = 0; p < PhaseCount; ++p) {
@@ -337,7 +363,7 @@ void printPass(const char* how, const std::vector<EditorTarget>& targets, const 
             std::snprintf(cell, sizeof(cell), "%.1f / %.1f / %.1f", quantile(v, 0), quantile(v, 0.5), quantile(v, 1));
             std::printf(" %24s", cell);
         }
-        std::printf("\n");
+        std::printf("  %d of %d\n", samples[t].lists, samples[t].combos);
     }
 }
 

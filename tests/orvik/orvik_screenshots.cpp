@@ -51,6 +51,7 @@ int main(int argc, char** argv)
         }
         savePopup(editor.ui.m_cbMode, folder.filePath("popup_mode.png"));
         savePopup(editor.ui.m_cbKeybedChan, folder.filePath("popup_keybed_channel.png"));
+        savePopup(editor.ui.pads1->findChildren<QComboBox*>().first(), folder.filePath("popup_pad_type.png"));
         editor.m_bConnected = false;
         conn.close();
     }

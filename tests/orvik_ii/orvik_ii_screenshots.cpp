@@ -59,6 +59,7 @@ int main(int argc, char** argv)
             app.processEvents();
             editor.grab().save(folder.filePath("orvik_ii_knob12.png"));
             savePopup(editor.ui.cb_knob1, folder.filePath("orvik_ii_popup_knob_type.png"));
+            savePopup(editor.ui.cb_preset, folder.filePath("orvik_ii_popup_preset.png"));
         }
         conn.close();
     }

@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         }
         tabs->setCurrentIndex(0);
         savePopup(editor.findChild<QComboBox*>("m_cbKeybedChan"), folder.filePath("popup_keybed_channel.png"));
+        savePopup(editor.findChild<QComboBox*>("cb_sus1"), folder.filePath("popup_sustain_type.png"));
         editor.m_bConnected = false;
         bench.conn.close();
     }

@@ -47,6 +47,7 @@ int main(int argc, char** argv)
         editor.ui.cb_knob1->setCurrentIndex(3);
         shoot("selected");
         savePopup(editor.ui.cb_knob1, folder.filePath("popup_knob_type.png"));
+        savePopup(editor.ui.cb_preset, folder.filePath("popup_preset.png"));
         editor.m_bConnected = false;
         conn.close();
     }
