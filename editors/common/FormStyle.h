@@ -1,7 +1,16 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
-// The keyboard editors' forms repeat the application style sheet after their
-// own rules; appends it to form's style sheet (nothing when it cannot be read).
-void appendApplicationStyleSheet(QWidget* form);
+// The editors' forms take the dark theme from the application style sheet and
+// keep only their own rules.
+//
+// A combo box builds its drop-down list (a popup window of eight widgets) as
+// soon as a style sheet first sets its font or style, long before anyone opens
+// it. Runs build (a form's setupUi, or code that adds widgets to the form),
+// after which every combo box under form that has no list yet builds it when
+// first opened instead. The list then takes the combo box's font and style as
+// it would have, so it shows the same.
+void buildForm(QWidget* form, const std::function<void()>& build);

@@ -41,8 +41,7 @@ OrvikDlg::OrvikDlg(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
     static_assert(sizeof(m_palette) == sizeof(s_arrOrvikPalette), "ten RGB triples");
     std::memcpy(m_palette, s_arrOrvikPalette, sizeof(m_palette));
 
-    ui.setupUi(this);
-    appendApplicationStyleSheet(this);
+    buildForm(this, [this] { ui.setupUi(this); });
     setFixedSize(size());
 
     initRange();
@@ -74,7 +73,7 @@ void OrvikDlg::initView()
 
     readDevice();
 
-    buildRows();
+    buildForm(this, [this] { buildRows(); });
 
     m_listPicBtn = {ui.m_btnPod_1,  ui.m_btnPod_2,  ui.m_btnPod_3,  ui.m_btnPod_4,  ui.m_btnPod_5,  ui.m_btnPod_6,
                     ui.m_btnPod_7,  ui.m_btnPod_8,  ui.m_btnKnob_1, ui.m_btnKnob_2, ui.m_btnKnob_3, ui.m_btnKnob_4,

@@ -55,8 +55,7 @@ OrvikII::OrvikII(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
     std::memset(m_pollGlob, 0, sizeof(m_pollGlob));
     std::memset(m_pollUsr, 0, sizeof(m_pollUsr));
 
-    ui.setupUi(this);
-    appendApplicationStyleSheet(this);
+    buildForm(this, [this] { ui.setupUi(this); });
     // The form is laid out larger; the window shows its top left part.
     setFixedSize(1236, 722);
 

@@ -37,8 +37,7 @@ OrvikMiniDlg::OrvikMiniDlg(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f
     , m_nMidiTimerId(0)
     , m_nPollTimerId(0)
 {
-    ui.setupUi(this);
-    appendApplicationStyleSheet(this);
+    buildForm(this, [this] { ui.setupUi(this); });
     setFixedSize(size());
 
     initRange();

@@ -18,8 +18,8 @@ namespace
 {
 constexpr unsigned char kLastPreset = TARSA_PRESET_COUNT - 1;
 
-// The form repeats the application style sheet; these tab-bar rules take the
-// place of its own (no widget of this form has a tab bar).
+// The form's own tab-bar rules, over the theme's of the application style
+// sheet (no widget of this form has a tab bar).
 const char* const s_strTabBarRules =
     "\nQTabBar{background-color:#151515;}"
     "\nQTabBar::tab{background-color:transparent;margin-right:0px;}"
@@ -39,8 +39,7 @@ TarsaMixer::TarsaMixer(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
     , m_nMidiTimerId(0)
     , m_nPollTimerId(0)
 {
-    ui.setupUi(this);
-    appendApplicationStyleSheet(this);
+    buildForm(this, [this] { ui.setupUi(this); });
     setStyleSheet(styleSheet() + s_strTabBarRules);
     setFixedSize(size());
 

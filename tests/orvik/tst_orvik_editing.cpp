@@ -1,10 +1,14 @@
 // Editing the 25-key keyboard against a simulated device: what construction,
 // every control and every redraw write to the device's memory.
 
+#include "ComboLists.h"
 #include "OrvikBench.h"
 #include "SwitchButton.h"
+#include "StyleSheet.h"
 #include "SysText.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -107,6 +111,7 @@ private slots:
     void constructionWritesNothing_data();
     void constructionWritesNothing();
     void formStartsAsDrawn();
+    void comboListsWaitUntilOpened();
     void controlWritesExactlyItsField_data();
     void controlWritesExactlyItsField();
     void customMessageWritesOnlyWhenParsedBytesChange();
@@ -570,6 +575,30 @@ void TestOrvikEditing::rowCaptionsFollowType()
     key.btnOnOff->click();
     QCOMPARE(key.btnOnOff->text(), QString("ON"));
     QVERIFY(key.sbNote->isEnabled());
+}
+
+// Under the application style sheet the 101 combo boxes build their lists
+// only when opened.
+void TestOrvikEditing::comboListsWaitUntilOpened()
+{
+    qApp->setStyleSheet(readAppStyleSheet());
+    {
+        OrvikBench bench;
+        OrvikDlg* e = bench.open();
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+            const QList<QComboBox*> combos = e->findChildren<QComboBox*>();
+        QCOMPARE(combos.size(), 101);
+        for (const QComboBox* combo : combos)
+            QVERIFY2(!hasComboList(combo), qPrintable(combo->objectName() + " " + combo->currentText()));
+
+        QComboBox* type = e->m_listPod[0].cbType;
+        type->showPopup();
+        QVERIFY(hasComboList(type));
+        QCOMPARE(type->view()->model()->rowCount(), 5);
+        type->hidePopup();
+    }
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestOrvikEditing)

@@ -2,11 +2,14 @@
 // style sheet: the picture shows through its buttons and their panels, and the
 // selected button shows orange.
 
+#include "ComboLists.h"
 #include "OrvikIIBench.h"
 
 #include "StyleSheet.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPixmap>
 
@@ -19,6 +22,7 @@ private slots:
     void cleanupTestCase();
     void pictureShowsThroughItsButtons_data();
     void pictureShowsThroughItsButtons();
+    void comboListsWaitUntilOpened();
 };
 
 void TestOrvikIIPicture::initTestCase()
@@ -100,6 +104,24 @@ void TestOrvikIIPicture::pictureShowsThroughItsButtons()
                 ++differing;
         }
     QCOMPARE(differing, 0);
+}
+
+// The combo boxes, in bold groups too, build their lists only when opened.
+void TestOrvikIIPicture::comboListsWaitUntilOpened()
+{
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    const QList<QComboBox*> combos = e->findChildren<QComboBox*>();
+    QCOMPARE(combos.size(), 20);
+    for (const QComboBox* combo : combos)
+        QVERIFY2(!hasComboList(combo), qPrintable(combo->objectName()));
+
+    e->ui.cb_knob1->showPopup();
+    QVERIFY(hasComboList(e->ui.cb_knob1));
+    QCOMPARE(e->ui.cb_knob1->view()->font(), e->ui.cb_knob1->font());
+    e->ui.cb_knob1->hidePopup();
 }
 
 QTEST_MAIN(TestOrvikIIPicture)

@@ -1,0 +1,165 @@
+// Editor forms under the application style sheet: combo boxes build their
+// lists only when first opened, and those lists show what lists built at once
+// would have shown.
+
+#include "ComboLists.h"
+#include "FormStyle.h"
+#include "StyleSheet.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+QImage listPicture(QComboBox* combo)
+{
+    combo->showPopup();
+    QWidget* list = combo->view()->window();
+    if (!QTest::qWaitForWindowExposed(list))
+        return QImage();
+    QApplication::processEvents();
+    const QImage picture = list->grab().toImage();
+    combo->hidePopup();
+    return picture;
+}
+
+// A form as the editors make theirs: a tab page made by setupUi (taken by its
+// tab widget only when complete), a bold group box of its own font, and a
+// combo box added in code afterwards. Returns the form's three combo boxes.
+struct Form
+{
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QComboBox* onPage = nullptr;
+    QComboBox* inBoldGroup = nullptr;
+    QComboBox* inCode = nullptr;
+
+    explicit Form(bool deferred)
+    {
+        window->setStyleSheet("#page{background-color:#181818;}");
+        window->resize(600, 400);
+        auto setup = [this] {
+            auto* tabs = new QTabWidget(window.get());
+            tabs->setGeometry(0, 0, 300, 200);
+            auto* page = new QWidget();
+            page->setObjectName("page");
+            onPage = new QComboBox(page);
+            onPage->addItems({"Note", "CC Toggle", "Momentary", "Program"});
+            onPage->setGeometry(10, 10, 200, 30);
+            tabs->addTab(page, "Pads");
+            auto* group = new QGroupBox("Knob[1]", window.get());
+            QFont bold("Roboto");
+            bold.setBold(true);
+            group->setFont(bold);
+            group->setGeometry(300, 0, 300, 200);
+            inBoldGroup = new QComboBox(group);
+            inBoldGroup->addItems({"CC", "Aftertouch", "Note", "CW"});
+            inBoldGroup->setGeometry(10, 40, 200, 30);
+        };
+        auto code = [this] {
+            inCode = new QComboBox(window.get());
+            for (int i = 1; i <= 16; ++i)
+                inCode->addItem(QString("Channel %1").arg(i));
+            inCode->setGeometry(10, 250, 200, 30);
+        };
+        if (deferred)
+        {
+            buildForm(window.get(), setup);
+            buildForm(window.get(), code);
+        }
+        else
+        {
+            setup();
+            code();
+        }
+        window->show();
+    }
+
+    QList<QComboBox*> combos() const { return {onPage, inBoldGroup, inCode}; }
+};
+}
+
+class TestFormStyle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void listsWaitUntilOpened();
+    void openedListShowsTheSame_data();
+    void openedListShowsTheSame();
+    void openedListFollowsLaterChanges();
+};
+
+void TestFormStyle::initTestCase()
+{
+    const QString sheet = readAppStyleSheet();
+    QVERIFY(!sheet.isEmpty());
+    qApp->setStyleSheet(sheet);
+}
+
+void TestFormStyle::cleanupTestCase()
+{
+    qApp->setStyleSheet(QString());
+}
+
+void TestFormStyle::listsWaitUntilOpened()
+{
+    Form eager(false);
+    Form deferred(true);
+    QVERIFY(QTest::qWaitForWindowExposed(eager.window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(deferred.window.get()));
+    // Without the deferral the style sheet builds every list at once.
+    for (QComboBox* combo : eager.combos())
+        QVERIFY(hasComboList(combo));
+    for (QComboBox* combo : deferred.combos())
+        QVERIFY2(!hasComboList(combo), qPrintable(combo->currentText()));
+    // Their own look is the same.
+    QCOMPARE(deferred.window->grab().toImage(), eager.window->grab().toImage());
+}
+
+void TestFormStyle::openedListShowsTheSame_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("on a tab page") << 0;
+    QTest::newRow("in a bold group") << 1;
+    QTest::newRow("made in code") << 2;
+}
+
+void TestFormStyle::openedListShowsTheSame()
+{
+    QFETCH(int, which);
+    Form eager(false);
+    Form deferred(true);
+    QVERIFY(QTest::qWaitForWindowExposed(deferred.window.get()));
+    QComboBox* lazy = deferred.combos()[which];
+    QComboBox* atOnce = eager.combos()[which];
+
+    const QImage expected = listPicture(atOnce);
+    const QImage shown = listPicture(lazy);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(shown, expected);
+    QCOMPARE(lazy->view()->font(), atOnce->view()->font());
+}
+
+void TestFormStyle::openedListFollowsLaterChanges()
+{
+    Form deferred(true);
+    QVERIFY(QTest::qWaitForWindowExposed(deferred.window.get()));
+    QComboBox* combo = deferred.inCode;
+    QVERIFY(!listPicture(combo).isNull());
+    QVERIFY(hasComboList(combo));
+
+    combo->setStyleSheet("QComboBox{font-size:20px;}");
+    QCOMPARE(combo->view()->window()->font().pixelSize(), 20);
+}
+
+QTEST_MAIN(TestFormStyle)
+#include "tst_common_formstyle.moc"
