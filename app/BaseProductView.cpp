@@ -41,6 +41,14 @@ bool BaseProductView::readImage(std::initializer_list<ImageRegion> regions)
     return all;
 }
 
+bool BaseProductView::rereadImage(EFlashType type, unsigned address, unsigned char* data, unsigned length)
+{
+    const bool ok = m_pUsbConnect->flash_read(type, address, data, length, nullptr);
+    if (!ok)
+        m_bImageRead = false;
+    return ok;
+}
+
 QString BaseProductView::unreadImageText()
 {
     return tr("The device's settings could not be read. Nothing was exported.");

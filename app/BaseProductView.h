@@ -37,6 +37,11 @@ public:
     // A full read of the image: every region is read, also after one failed.
     // Afterwards the image counts as the device's exactly when all arrived.
     bool readImage(std::initializer_list<ImageRegion> regions);
+    // After a transfer that failed part way the device holds some of its
+    // blocks and not others: reads the bytes it was writing back into the
+    // image, so that the image holds what the device has. Should that read fail
+    // too, the image no longer counts as the device's.
+    bool rereadImage(EFlashType type, unsigned address, unsigned char* data, unsigned length);
     // Whether the image came in whole from the device. Until it has, an export
     // would save bytes the device never held.
     bool imageRead() const { return m_bImageRead; }

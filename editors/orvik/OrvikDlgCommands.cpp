@@ -76,7 +76,15 @@ void OrvikDlg::importConfig()
     unsigned char* preset = reinterpret_cast<unsigned char*>(&m_usr[p]);
     if (!EditorIo::readExactFile(file, preset, ORVIK_PRESET_SIZE))
         return;
-    const bool written = sendDataToDevice(FLASH_USER, ORVIK_PRESET_SIZE * p, preset, ORVIK_PRESET_SIZE);
+    // A poll while the failure box is open would redraw the file's bytes and
+    // write them back.
+    bool written = false;
+    {
+        const PollGuard::Hold hold(m_pollGuard);
+        written = sendDataToDevice(FLASH_USER, ORVIK_PRESET_SIZE * p, preset, ORVIK_PRESET_SIZE);
+        if (!written)
+            rereadImage(FLASH_USER, ORVIK_PRESET_SIZE * p, preset, ORVIK_PRESET_SIZE);
+    }
     changeUserConfig(p);
     // The device keeps the preset only after "Save Config".
     if (written)
@@ -97,6 +105,8 @@ void OrvikDlg::restoreFactory()
         unsigned char* image = reinterpret_cast<unsigned char*>(m_usr);
         read = EditorIo::readFactoryFile(s_strFactoryFile, image, ORVIK_USER_SIZE);
         written = read && sendDataToDevice(FLASH_USER, 0, image, ORVIK_USER_SIZE);
+        if (read && !written)
+            rereadImage(FLASH_USER, 0, image, ORVIK_USER_SIZE);
     }
     if (!read)
         return;

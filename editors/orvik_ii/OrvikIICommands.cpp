@@ -31,9 +31,16 @@ void OrvikII::importPreset()
     const int p = currentPreset();
     unsigned char* preset = reinterpret_cast<unsigned char*>(&m_usr[p]);
     ImportConfig(s_strPresetFilter, reinterpret_cast<char*>(preset), ORVIK_II_PRESET_SIZE, [this, p, preset] {
-        const bool ok = WriteFlash(FLASH_USER, ORVIK_II_PRESET_SIZE * p, preset, ORVIK_II_PRESET_SIZE);
-        if (ok)
-            presetChange();
+        // A poll while the failure box is open would redraw the file's bytes
+        // and write them back.
+        bool ok = false;
+        {
+            const PollGuard::Hold hold(m_pollGuard);
+            ok = WriteFlash(FLASH_USER, ORVIK_II_PRESET_SIZE * p, preset, ORVIK_II_PRESET_SIZE);
+            if (!ok)
+                rereadImage(FLASH_USER, ORVIK_II_PRESET_SIZE * p, preset, ORVIK_II_PRESET_SIZE);
+        }
+        presetChange();
         return ok;
     });
 }
@@ -50,9 +57,10 @@ void OrvikII::restoreFactory()
             {
                 const PollGuard::Hold hold(m_pollGuard);
                 ok = WriteFlash(FLASH_USER, 0, image, ORVIK_II_USER_SIZE);
+                if (!ok)
+                    rereadImage(FLASH_USER, 0, image, ORVIK_II_USER_SIZE);
             }
-            if (ok)
-                presetChange();
+            presetChange();
             return ok;
         },
         "Revert to factory Settings?", "Successful recovery. Click [Save All Config] to make it persistent");

@@ -426,6 +426,10 @@ void OrvikMiniDlg::restoreFactory()
         globWritten =
             sendDataToDevice(FLASH_GLOBAL, 0, reinterpret_cast<const unsigned char*>(&m_glob), kGlobSize);
         userWritten = sendDataToDevice(FLASH_USER, 0, reinterpret_cast<const unsigned char*>(&m_usr), kUserSize);
+        if (!globWritten)
+            rereadImage(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), kGlobSize);
+        if (!userWritten)
+            rereadImage(FLASH_USER, 0, reinterpret_cast<unsigned char*>(&m_usr), kUserSize);
     }
 
     changeUserConfig();

@@ -5,6 +5,7 @@
 #include "BadFiles.h"
 #include "CommandFiles.h"
 #include "OrvikBench.h"
+#include "TransferFailures.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -78,6 +79,9 @@ private slots:
     void importFileNotRegular_data();
     void importFileNotRegular();
     void pollLeavesImageAloneDuringRestore();
+    void failedTransferLeavesDeviceImage_data();
+    void failedTransferLeavesDeviceImage();
+    void failedRereadRefusesExport();
     void padColourDialogWritesThreeBytes();
 
 private:
@@ -520,6 +524,91 @@ void TestOrvikCommands::pollLeavesImageAloneDuringRestore()
 
     bench.poll();  // and afterwards the poll runs again
     QCOMPARE(bench.reads().size(), std::size_t(2));
+}
+
+void TestOrvikCommands::failedTransferLeavesDeviceImage_data()
+{
+    addTransferFailureRows(4);
+}
+
+// A restore or import whose block k fails leaves the image and the widgets
+// with what the device holds, also when a poll tick comes while the failure
+// is shown; later polls find nothing to change.
+void TestOrvikCommands::failedTransferLeavesDeviceImage()
+{
+    QFETCH(bool, restore);
+    QFETCH(int, fault);
+    QFETCH(bool, taken);
+    QFETCH(int, block);
+
+    OrvikBench bench;  // preset 2 current
+    OrvikDlg* e = bench.open();
+    const QByteArray before = bench.user();
+    const unsigned at = restore ? 0 : 474;
+    // The file differs from the device in every block, and in what preset 2
+    // shows: its keybed channel, which the poll follows, and a knob's CC,
+    // which it does not.
+    QByteArray file = before.mid(at, restore ? 3792 : 474);
+    for (int offset : {474 - int(at), 474 - int(at) + 303, 1024 + 3, 2048 + 3, 3072 + 3})
+        if (offset < file.size())
+            file[offset] = char((file[offset] + 1) & 0x0F);
+    const QString path = m_dir->filePath("failing.zeph");
+    writeFile(restore ? factoryPath() : path, file);
+    bench.sim.addFault({Fault(fault), Kind::Write, unsigned(block), 1});
+    BoxCloser boxes;
+    boxes.fileName = path;
+    boxes.onBox = [&](QMessageBox* box) {
+        if (box->text() == "Write data failed !")
+            bench.poll();
+    };
+
+    (restore ? e->ui.m_btnResetFactory : e->ui.m_btnImportConfig)->click();
+
+    QVERIFY2(boxes.texts.contains("Write data failed !"), qPrintable(boxes.texts.join(" | ")));
+    QVERIFY(!boxes.texts.contains("Import success!"));
+    QCOMPARE(boxes.texts.filter("restored to factory").size(), 0);
+    QByteArray expected = before;
+    expected.replace(at, file.size(), afterFailedBlock(before.mid(at, file.size()), file, block, taken));
+    QCOMPARE(bench.user(), expected);
+    QCOMPARE(bench.imageUser(), bench.user());
+    QCOMPARE(bench.imageGlob(), bench.glob());
+    QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), int(bench.user()[474]));
+    QCOMPARE(e->m_listKnob[10].sbCc->value(), int(bench.user()[474 + 303]));
+
+    bench.sim.clearRequests();
+    bench.poll();
+    QVERIFY(bench.writes().empty());
+    QCOMPARE(bench.user(), expected);
+}
+
+// When the bytes of a failed restore cannot be read back either, the image is
+// no longer the device's: exports are refused until a reconnect reads it all.
+void TestOrvikCommands::failedRereadRefusesExport()
+{
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    writeFile(factoryPath(), pattern(3792, 3));
+    bench.sim.addFault({Fault::AckStatus1, Kind::Write, 1, 1});
+    bench.sim.addFault({Fault::WrongAddress, Kind::Read, 0, 1});
+    BoxCloser boxes;
+
+    e->ui.m_btnResetFactory->click();
+    QCOMPARE(boxes.texts, (QStringList{"Continue to Config to factory setting ?", "Write data failed !"}));
+    QCOMPARE(bench.reads().size(), std::size_t(1));
+
+    const QString path = m_dir->filePath("reread.zeph");
+    QFile::remove(path);
+    boxes.texts.clear();
+    boxes.fileName = path;
+    e->ui.m_btnExportConfig->click();
+    QCOMPARE(boxes.texts, QStringList{"The device's settings could not be read. Nothing was exported."});
+    QVERIFY(!QFile::exists(path));
+
+    bench.reconnect();
+    QCOMPARE(bench.imageUser(), bench.user());
+    boxes.texts.clear();
+    e->ui.m_btnExportConfig->click();
+    QCOMPARE(boxes.texts, QStringList{"Export success!"});
 }
 
 void TestOrvikCommands::padColourDialogWritesThreeBytes()

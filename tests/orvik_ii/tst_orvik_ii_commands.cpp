@@ -5,6 +5,7 @@
 #include "BadFiles.h"
 #include "CommandFiles.h"
 #include "OrvikIIBench.h"
+#include "TransferFailures.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -46,6 +47,8 @@ private slots:
     void importRefusesOtherSizes_data();
     void importRefusesOtherSizes();
     void importWriteFailure();
+    void failedTransferLeavesDeviceImage_data();
+    void failedTransferLeavesDeviceImage();
     void factoryRestore_data();
     void factoryRestore();
     void restoreKeepsThePollOut();
@@ -271,6 +274,63 @@ void TestOrvikIICommands::importWriteFailure()
     QCOMPARE(bench.user(), deviceUser());
 }
 
+void TestOrvikIICommands::failedTransferLeavesDeviceImage_data()
+{
+    addTransferFailureRows(4);
+}
+
+// A restore or import whose block k fails leaves the image and the widgets
+// with what the device holds, also when a poll tick comes while the failure
+// is shown; later polls write none of the file's bytes.
+void TestOrvikIICommands::failedTransferLeavesDeviceImage()
+{
+    QFETCH(bool, restore);
+    QFETCH(int, fault);
+    QFETCH(bool, taken);
+    QFETCH(int, block);
+
+    OrvikIIBench bench;  // preset 1 current
+    OrvikII* e = bench.open();
+    const QByteArray before = bench.user();
+    // The file differs from the device in every block, and in what preset 1
+    // shows: its keybed channel, which the poll follows, and knob 1's CC, the
+    // modulation CC and the pedal CC, which it does not.
+    QByteArray file = before.left(restore ? ORVIK_II_USER_SIZE : ORVIK_II_PRESET_SIZE);
+    for (int offset : {0, 33, 384, 389, 1024 + 3, 2048 + 3, 3072 + 3})
+        if (offset < file.size())
+            file[offset] = char((file[offset] + 1) & 0x0F);
+    const QString path = m_dir.filePath("failing.zephII");
+    writeFile(restore ? appFile("bin/VANT2.bin") : path, file);
+    bench.sim.addFault({Fault(fault), Kind::Write, unsigned(block), 1});
+    AlertCloser closer;
+    closer.fileName = path;
+    closer.onBox = [&] {
+        if (closer.shown.last().text == "Failed to send data!")
+            bench.poll();
+    };
+
+    (restore ? e->ui.btn_resetFactory : e->ui.m_btnImportConfig)->click();
+
+    // A reply the link finds malformed adds its own box before these.
+    const QStringList texts = closer.texts();
+    QVERIFY2(texts.contains("Failed to send data!"), qPrintable(texts.join(" | ")));
+    QCOMPARE(texts.last(), QString(restore ? "Recovery failure!" : "Import failure!"));
+    QByteArray expected = before;
+    expected.replace(0, file.size(), afterFailedBlock(before.left(file.size()), file, block, taken));
+    QCOMPARE(bench.user(), expected);
+    QCOMPARE(bench.imageUser(), bench.user());
+    QCOMPARE(bench.imageGlob(), bench.glob());
+    QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), int(bench.user()[0]));
+    QCOMPARE(e->ui.sp_knob4->value(), int(bench.user()[33]));
+    QCOMPARE(e->ui.sp_mod2->value(), int(bench.user()[384]));
+    QCOMPARE(e->ui.m_sbSustainCc->value(), int(bench.user()[389]));
+
+    bench.sim.clearRequests();
+    bench.poll();
+    QVERIFY(bench.writes().empty());
+    QCOMPARE(bench.user(), expected);
+}
+
 void TestOrvikIICommands::factoryRestore_data()
 {
     QTest::addColumn<int>("fileSize");  // -1: no file
@@ -455,8 +515,12 @@ void TestOrvikIICommands::restoreRunsOnce()
     }
     QCOMPARE(closer.texts(), (QStringList{"Revert to factory Settings?", "Failed to send data!", "Recovery failure!"}));
     QCOMPARE(restores(), 1);
-    // The blocks after the refused one are not sent.
-    QCOMPARE(int(bench.writes().size()), failingBlock + 1);
+    // The blocks after the refused one are not sent; the redraw afterwards
+    // writes back single fields only.
+    int blocks = 0;
+    for (const Req& w : bench.writes())
+        blocks += w.length >= 64 ? 1 : 0;
+    QCOMPARE(blocks, failingBlock + 1);
 }
 
 void TestOrvikIICommands::padColourWritesEveryChange()

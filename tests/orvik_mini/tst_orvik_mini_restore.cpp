@@ -2,6 +2,7 @@
 // beside this test program, both blocks written whole.
 
 #include "MiniFixture.h"
+#include "TransferFailures.h"
 
 #include "BadFiles.h"
 
@@ -30,6 +31,8 @@ private slots:
     void factoryFileNotRegular();
     void pollCannotSlipOldKeybedIntoSecondWrite();
     void failedWriteIsNotReportedAsRestored();
+    void failedBlockLeavesDeviceImage_data();
+    void failedBlockLeavesDeviceImage();
     void shippedFactoryFileShowsCleanly();
 };
 
@@ -244,6 +247,47 @@ void TestOrvikMiniRestore::failedWriteIsNotReportedAsRestored()
 
     QCOMPARE(boxes.texts, (QStringList{kQuestion, "Write data failed !"}));
     QCOMPARE(int(b.writes().size()), 2);
+}
+
+void TestOrvikMiniRestore::failedBlockLeavesDeviceImage_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("taken");  // the device took the failing block
+    QTest::addColumn<int>("block");   // 0: the global block, 1: the user block
+
+    for (const WriteFailure& f : writeFailures())
+    {
+        QTest::addRow("global block %s", f.name) << int(f.fault) << f.taken << 0;
+        QTest::addRow("user block %s", f.name) << int(f.fault) << f.taken << 1;
+    }
+}
+
+// Whichever write of the restore fails, the images and the widgets are left
+// with what the device holds.
+void TestOrvikMiniRestore::failedBlockLeavesDeviceImage()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, taken);
+    QFETCH(int, block);
+
+    MiniBench b;
+    OrvikMiniDlg* e = b.open();
+    b.sim.addFault({SimController::Fault(fault), Kind::Write, unsigned(block), 1});
+    BoxCloser boxes;
+
+    clickRestore(b);
+
+    QVERIFY(boxes.texts.contains("Write data failed !"));
+    QVERIFY(!boxes.texts.contains(kRestored));
+    const QByteArray glob = block == 0 && !taken ? bytesOf(deviceGlob()) : bytesOf(factoryGlob());
+    const QByteArray user = block == 1 && !taken ? bytesOf(deviceUser()) : bytesOf(factoryUser());
+    QCOMPARE(b.glob(), glob);
+    QCOMPARE(b.user(), user);
+    QCOMPARE(bytesOf(e->globImage()), glob);
+    QCOMPARE(bytesOf(e->userImage()), user);
+    QCOMPARE(b.widget<QSpinBox>("m_sbTempo")->value(), int(e->globImage().tempo));
+    QCOMPARE(b.widget<QComboBox>("m_cbKeybedChan")->currentIndex(), int(e->userImage().keybed.channel));
+    QCOMPARE(b.widget<QSpinBox>("sp_knob4")->value(), int(e->userImage().encoder_para.cc));
 }
 
 // The image the build installs as bin/PESK.bin: every setting lies within
