@@ -149,6 +149,18 @@ void CMIDITranfer::clear_midi_in_buffer()
     m_midiInBuf.Clear();
 }
 
+bool CMIDITranfer::portsPresent()
+{
+    try {
+        return (!m_pMidiIn || !m_pMidiIn->isPortOpen() || m_pMidiIn->isPortPresent())
+            && (!m_pMidiOut || !m_pMidiOut->isPortOpen() || m_pMidiOut->isPortPresent());
+    } catch (RtMidiError& error) {
+        // Not known to be gone: the time-out decides.
+        m_strLastError = error.getMessage();
+        return true;
+    }
+}
+
 unsigned CMIDITranfer::read(unsigned char* buf, unsigned max, unsigned timeout)
 {
     m_bInputEnable = false;
@@ -161,8 +173,12 @@ unsigned CMIDITranfer::read(unsigned char* buf, unsigned max, unsigned timeout)
     while (emptyPolls > 0 && count < max) {
         unsigned char b;
         if (!m_midiInBuf.Read(b)) {
-            if (!waitForInput())
-                --emptyPolls;
+            if (waitForInput())
+                continue;
+            --emptyPolls;
+            // A vanished device never answers; don't wait out its time-out.
+            if ((timeout - emptyPolls) % PRESENCE_CHECK_POLLS == 0 && !portsPresent())
+                break;
             continue;
         }
         if (!begun) {

@@ -24,6 +24,7 @@ class CMIDITranfer
 {
 public:
     static constexpr unsigned BUFFER_SIZE = 51200;
+    static constexpr unsigned PRESENCE_CHECK_POLLS = 50;
 
     CMIDITranfer();
     ~CMIDITranfer();
@@ -46,6 +47,8 @@ public:
     // Waits for one System Exclusive message; returns the bytes placed in buf
     // (unpacked in packed mode), at most max. timeout counts empty polls: 1 ms
     // steps in which nothing arrived. A step ends early when bytes arrive.
+    // Every PRESENCE_CHECK_POLLS empty polls the read ends, as at its time-out,
+    // if an open port has gone from the host.
     unsigned read(unsigned char* buf, unsigned max, unsigned timeout);
     // Empty polls the last read waited out.
     unsigned lastReadEmptyPolls() const { return m_nLastEmptyPolls; }
@@ -72,6 +75,8 @@ private:
     // One empty poll: waits up to 1 ms for the ring to fill, without events;
     // true when bytes arrived.
     bool waitForInput();
+    // False when a port open on this transport has vanished from the host.
+    bool portsPresent();
 
     unsigned char m_sysexBuf[BUFFER_SIZE];
     SByteCycleArray m_midiInBuf;

@@ -6,6 +6,20 @@ namespace {
 
 std::atomic<MidiService*> g_pInstalledService{nullptr};
 
+// The host names a port uniquely (ALSA with client and port numbers, JACK by
+// its full name), so a port that is still there is still listed under the
+// name it was opened by.
+bool isListed(RtMidi& client, const std::string& name)
+{
+    if (name.empty())
+        return true;
+    const unsigned int count = client.getPortCount();
+    for (unsigned int i = 0; i < count; ++i)
+        if (client.getPortName(i) == name)
+            return true;
+    return false;
+}
+
 class RtMidiInput : public MidiInput
 {
 public:
@@ -16,10 +30,19 @@ public:
 
     unsigned int getPortCount() override { return m_in.getPortCount(); }
     std::string getPortName(unsigned int port) override { return m_in.getPortName(port); }
-    void openPort(unsigned int port, const std::string& portName) override { m_in.openPort(port, portName); }
+    void openPort(unsigned int port, const std::string& portName) override
+    {
+        m_in.openPort(port, portName);
+        m_openedName = m_in.getPortName(port);
+    }
     void openVirtualPort(const std::string& portName) override { m_in.openVirtualPort(portName); }
-    void closePort() override { m_in.closePort(); }
+    void closePort() override
+    {
+        m_in.closePort();
+        m_openedName.clear();
+    }
     bool isPortOpen() const override { return m_in.isPortOpen(); }
+    bool isPortPresent() override { return isListed(m_in, m_openedName); }
     void setCallback(Callback callback, void* userData) override { m_in.setCallback(callback, userData); }
     void cancelCallback() override { m_in.cancelCallback(); }
     void ignoreTypes(bool midiSysex, bool midiTime, bool midiSense) override
@@ -29,6 +52,7 @@ public:
 
 private:
     RtMidiIn m_in;
+    std::string m_openedName;
 };
 
 class RtMidiOutput : public MidiOutput
@@ -38,14 +62,24 @@ public:
 
     unsigned int getPortCount() override { return m_out.getPortCount(); }
     std::string getPortName(unsigned int port) override { return m_out.getPortName(port); }
-    void openPort(unsigned int port, const std::string& portName) override { m_out.openPort(port, portName); }
+    void openPort(unsigned int port, const std::string& portName) override
+    {
+        m_out.openPort(port, portName);
+        m_openedName = m_out.getPortName(port);
+    }
     void openVirtualPort(const std::string& portName) override { m_out.openVirtualPort(portName); }
-    void closePort() override { m_out.closePort(); }
+    void closePort() override
+    {
+        m_out.closePort();
+        m_openedName.clear();
+    }
     bool isPortOpen() const override { return m_out.isPortOpen(); }
+    bool isPortPresent() override { return isListed(m_out, m_openedName); }
     void sendMessage(const unsigned char* message, size_t size) override { m_out.sendMessage(message, size); }
 
 private:
     RtMidiOut m_out;
+    std::string m_openedName;
 };
 
 } // namespace

@@ -23,6 +23,9 @@ public:
     virtual void openVirtualPort(const std::string& portName) = 0;
     virtual void closePort() = 0;
     virtual bool isPortOpen() const = 0;
+    // False once the port opened with openPort has gone from the host's
+    // list (its device vanished); true while it is listed or none was opened.
+    virtual bool isPortPresent() = 0;
     virtual void setCallback(Callback callback, void* userData) = 0;
     virtual void cancelCallback() = 0;
     virtual void ignoreTypes(bool midiSysex, bool midiTime, bool midiSense) = 0;
@@ -38,6 +41,8 @@ public:
     virtual void openVirtualPort(const std::string& portName) = 0;
     virtual void closePort() = 0;
     virtual bool isPortOpen() const = 0;
+    // As MidiInput::isPortPresent.
+    virtual bool isPortPresent() = 0;
     virtual void sendMessage(const unsigned char* message, size_t size) = 0;
 };
 

@@ -65,6 +65,12 @@ public:
         return m_open;
     }
 
+    bool isPortPresent() override
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_mutex);
+        return !m_openedId || m_service.hasPortLocked(m_openedId);
+    }
+
 protected:
     using Kind = VirtualMidiService::PortKind;
 
@@ -326,6 +332,11 @@ std::uint64_t VirtualMidiService::addPortLocked(const std::string& name, PortKin
     return id;
 }
 
+bool VirtualMidiService::hasPortLocked(std::uint64_t id) const
+{
+    return std::any_of(m_ports.begin(), m_ports.end(), [id](const Port& port) { return port.id == id; });
+}
+
 void VirtualMidiService::removePortLocked(std::uint64_t id)
 {
     m_ports.erase(std::remove_if(m_ports.begin(), m_ports.end(),
@@ -372,17 +383,13 @@ void VirtualMidiService::dispatchLoop()
 
         // Route under the lock: an input that closes after this waits for the
         // batch, one that closed before is not in it.
-        const auto portExists = [this](std::uint64_t id) {
-            return std::any_of(m_ports.begin(), m_ports.end(),
-                               [id](const Port& port) { return port.id == id; });
-        };
         const auto now = std::chrono::steady_clock::now();
         std::vector<Target> targets;
         for (VirtualMidiInput* input : m_inputs) {
             const bool addressed =
                 (envelope.destinationId && input->m_virtualId == envelope.destinationId)
                 || (envelope.sourceId && input->m_openedId == envelope.sourceId
-                    && portExists(envelope.sourceId));
+                    && hasPortLocked(envelope.sourceId));
             if (!addressed || !input->m_open || !input->m_callback
                 || input->ignoresLocked(envelope.bytes.front()))
                 continue;

@@ -6,6 +6,8 @@
 // client holds a virtual port open. An output client lists the virtual input
 // ports of the other clients (destinations), an input client the virtual output
 // ports (sources), each in creation order, by the name given to openVirtualPort.
+// A client's opened port stays open when its owner closes it, as on a host
+// whose device was unplugged; isPortPresent() then says it has gone.
 // Messages travel through a queue and reach the receiving callback on the
 // service's own dispatcher thread, never inside sendMessage. Like a fresh
 // RtMidiIn, an input ignores SysEx, timing and active sensing until told
@@ -110,6 +112,7 @@ private:
     std::vector<const Port*> listLocked(PortKind kind, const void* viewer) const;
     std::uint64_t addPortLocked(const std::string& name, PortKind kind, const void* owner);
     void removePortLocked(std::uint64_t id);
+    bool hasPortLocked(std::uint64_t id) const;
 
     void enqueue(Envelope envelope);
     void dispatchLoop();

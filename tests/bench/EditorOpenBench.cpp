@@ -113,6 +113,7 @@ public:
     void openVirtualPort(const std::string& name) override { m_inner->openVirtualPort(name); }
     void closePort() override { m_inner->closePort(); }
     bool isPortOpen() const override { return m_inner->isPortOpen(); }
+    bool isPortPresent() override { return m_inner->isPortPresent(); }
     void setCallback(Callback callback, void* userData) override
     {
         m_callback = callback;
@@ -148,6 +149,7 @@ public:
     void openVirtualPort(const std::string& name) override { m_inner->openVirtualPort(name); }
     void closePort() override { m_inner->closePort(); }
     bool isPortOpen() const override { return m_inner->isPortOpen(); }
+    bool isPortPresent() override { return m_inner->isPortPresent(); }
     void sendMessage(const unsigned char* message, size_t size) override
     {
         m_clock.sent();

@@ -50,6 +50,11 @@ public:
     unsigned outIndex(int dest) const { return unsigned(SimLink::indexOf(service.destinationNames(), destName(dest))); }
     unsigned inIndex(int src) const { return unsigned(SimLink::indexOf(service.sourceNames(), srcName(src))); }
 
+    // The port goes from the host, as when its device is unplugged. Safe from
+    // another thread while the test's own thread waits in a read.
+    void removeDest(int dest) { m_sinks[size_t(dest)]->input.reset(); }
+    void removeSource(int src) { m_sources[size_t(src)].reset(); }
+
     void send(int src, const QByteArray& message)
     {
         m_sources[size_t(src)]->sendMessage(reinterpret_cast<const unsigned char*>(message.constData()),

@@ -1,6 +1,7 @@
 // The device link over a real MIDI service: a simulated 25-key controller on
 // JACK virtual ports, reached through RtMidi's JACK API.
 
+#include "CMIDITranfer.h"
 #include "CUSBConnect.h"
 #include "SimController.h"
 #include "SimLink.h"
@@ -12,7 +13,9 @@
 
 #include <jack/jack.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -37,6 +40,23 @@ int findPort(Client& client, const std::string& name)
     return -1;
 }
 
+// Finds the controller's ports the way discovery does, by name, waiting a
+// while for JACK to list them.
+bool findDevicePorts(MidiService& service, const std::string& name, int& in, int& out)
+{
+    std::unique_ptr<MidiInput> probeIn = service.createInput("RtMidi Input Client", 100);
+    std::unique_ptr<MidiOutput> probeOut = service.createOutput("RtMidi Output Client");
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        in = findPort(*probeIn, name);
+        out = findPort(*probeOut, name);
+        if ((in >= 0 && out >= 0) || clock.elapsed() > 3000)
+            return in >= 0 && out >= 0;
+        QThread::msleep(20);
+    }
+}
+
 } // namespace
 
 class TestJack : public QObject
@@ -47,6 +67,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void nameReadWriteAndSave();
+    void readEndsEarlyWhenTheDeviceVanishes();
 
 private:
     std::unique_ptr<RtMidiService> m_service;
@@ -76,20 +97,9 @@ void TestJack::nameReadWriteAndSave()
     device.setMemory(SimController::RegionUser, content);
     QVERIFY2(device.plug(), device.lastError().c_str());
 
-    // Find the controller's ports the way discovery does, by name.
-    std::unique_ptr<MidiInput> probeIn = m_service->createInput("RtMidi Input Client", 100);
-    std::unique_ptr<MidiOutput> probeOut = m_service->createOutput("RtMidi Output Client");
     int in = -1;
     int out = -1;
-    QElapsedTimer clock;
-    clock.start();
-    while ((in < 0 || out < 0) && clock.elapsed() < 3000) {
-        in = findPort(*probeIn, portName);
-        out = findPort(*probeOut, portName);
-        if (in < 0 || out < 0)
-            QThread::msleep(20);
-    }
-    QVERIFY2(in >= 0 && out >= 0, "the controller's JACK ports did not appear");
+    QVERIFY2(findDevicePorts(*m_service, portName, in, out), "the controller's JACK ports did not appear");
 
     // JACK makes a new connection live only at the start of a later process
     // cycle, so a request sent at once can be lost; a real device is connected
@@ -122,6 +132,33 @@ void TestJack::nameReadWriteAndSave()
     conn->close();
     conn.reset();
     device.unplug();
+}
+
+void TestJack::readEndsEarlyWhenTheDeviceVanishes()
+{
+    const std::string portName = "Velmora Gone " + std::to_string(QCoreApplication::applicationPid());
+    SimController device(*m_service, SimModel::Orvik, "ORVIK_1", portName);
+    QVERIFY2(device.plug(), device.lastError().c_str());
+    int in = -1;
+    int out = -1;
+    QVERIFY2(findDevicePorts(*m_service, portName, in, out), "the controller's JACK ports did not appear");
+
+    CMIDITranfer transfer;
+    QVERIFY(transfer.open(unsigned(out), unsigned(in), true));
+    unsigned char buf[64];
+    // Asked nothing, the device stays silent: the whole count is waited out.
+    QCOMPARE(transfer.read(buf, sizeof buf, 300), 0u);
+    QCOMPARE(transfer.lastReadEmptyPolls(), 300u);
+
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        device.unplug();
+    });
+    const unsigned got = transfer.read(buf, sizeof buf, 30000);
+    unplug.join();
+    QCOMPARE(got, 0u);
+    QVERIFY2(transfer.lastReadEmptyPolls() < 30000u, QByteArray::number(transfer.lastReadEmptyPolls()));
+    transfer.close();
 }
 
 QTEST_GUILESS_MAIN(TestJack)

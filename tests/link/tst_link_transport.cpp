@@ -69,6 +69,8 @@ private slots:
     void readReturnsBytesArrivingLater_data();
     void readReturnsBytesArrivingLater();
     void emptyReadWaitsOutItsStepsAsleep();
+    void readEndsEarlyWhenItsPortVanishes_data();
+    void readEndsEarlyWhenItsPortVanishes();
 
     void sendsOneFramedMessageOnTheWire();
     void repliesFromTheWireAreRead();
@@ -278,6 +280,67 @@ void TestTransport::emptyReadWaitsOutItsStepsAsleep()
     QCOMPARE(transfer.lastReadEmptyPolls(), timeout);
     QVERIFY2(elapsed >= qint64(timeout), QByteArray::number(elapsed));
     QVERIFY2(cpu < double(elapsed) / 4, QByteArray::number(cpu) + " ms CPU in " + QByteArray::number(elapsed));
+}
+
+void TestTransport::readEndsEarlyWhenItsPortVanishes_data()
+{
+    // Ports 1 are the transport's; "before" removes them before the read
+    // begins, "during" from another thread while it waits.
+    QTest::addColumn<bool>("removeDest");
+    QTest::addColumn<bool>("removeSource");
+    QTest::addColumn<int>("removed");  // which pair of ports goes
+    QTest::addColumn<bool>("during");
+    QTest::addColumn<unsigned>("timeout");
+    QTest::addColumn<bool>("early");
+
+    QTest::newRow("silent device keeps its count") << false << false << 1 << false << 300u << false;
+    QTest::newRow("other ports go") << true << true << 0 << true << 300u << false;
+    QTest::newRow("destination gone before") << true << false << 1 << false << 30000u << true;
+    QTest::newRow("source gone before") << false << true << 1 << false << 30000u << true;
+    QTest::newRow("both gone during") << true << true << 1 << true << 30000u << true;
+}
+
+void TestTransport::readEndsEarlyWhenItsPortVanishes()
+{
+    QFETCH(bool, removeDest);
+    QFETCH(bool, removeSource);
+    QFETCH(int, removed);
+    QFETCH(bool, during);
+    QFETCH(unsigned, timeout);
+    QFETCH(bool, early);
+
+    MidiLoopback loop;
+    CMIDITranfer transfer;
+    QVERIFY(transfer.open(loop.outIndex(1), loop.inIndex(1), true));
+    const auto remove = [&] {
+        if (removeDest)
+            loop.removeDest(removed);
+        if (removeSource)
+            loop.removeSource(removed);
+    };
+    std::thread unplug;
+    if (during)
+        unplug = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            remove();
+        });
+    else
+        remove();
+    const QByteArray got = readOnce(transfer, 64, timeout);
+    if (unplug.joinable())
+        unplug.join();
+
+    // The same failure as a time-out: nothing read.
+    QCOMPARE(got, QByteArray());
+    const unsigned polls = transfer.lastReadEmptyPolls();
+    if (!early) {
+        QCOMPARE(polls, timeout);
+    } else if (during) {
+        QVERIFY2(polls < timeout, QByteArray::number(polls));
+        QCOMPARE(polls % CMIDITranfer::PRESENCE_CHECK_POLLS, 0u);
+    } else {
+        QCOMPARE(polls, CMIDITranfer::PRESENCE_CHECK_POLLS);
+    }
 }
 
 void TestTransport::sendsOneFramedMessageOnTheWire()
