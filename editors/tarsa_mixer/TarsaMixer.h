@@ -100,6 +100,8 @@ private:
     void exportCurrent();
     void importPreset();
     void restoreFactory();
+    // While a reload runs: says the device is busy and returns true.
+    bool refuseWhileReloading();
 
 public:
     // Open so that tests can drive the form and look at the images, the way

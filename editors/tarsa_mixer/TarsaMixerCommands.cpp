@@ -82,8 +82,20 @@ void TarsaMixer::exportCurrent()
         Ulbo::AfxMessageBox(tr("Export success!"));
 }
 
+bool TarsaMixer::refuseWhileReloading()
+{
+    // A reload switches writes off until it has read both regions, and its
+    // blocks let clicks through: a command run now would write nothing.
+    if (m_bSendEnable)
+        return false;
+    Ulbo::AfxMessageBox(tr("The device is busy reading its settings. Nothing was changed; try again in a moment."));
+    return true;
+}
+
 void TarsaMixer::importPreset()
 {
+    if (refuseWhileReloading())
+        return;
     const int p = std::min<int>(m_glob, TARSA_PRESET_COUNT - 1);
     const QString name = QFileDialog::getOpenFileName(this, "Importing configuration",
                                                       Ulbo::readConfig(s_strImportDirKey), s_strPresetFilter);
@@ -114,6 +126,8 @@ void TarsaMixer::importPreset()
 // nothing is persisted until the user saves.
 void TarsaMixer::restoreFactory()
 {
+    if (refuseWhileReloading())
+        return;
     if (!EditorIo::askFactoryRestore())
         return;
     unsigned char* image = reinterpret_cast<unsigned char*>(m_usr);

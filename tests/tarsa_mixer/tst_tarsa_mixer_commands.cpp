@@ -5,6 +5,7 @@
 #include "BadFiles.h"
 #include "CommandFiles.h"
 #include "MixerBench.h"
+#include "PumpedAction.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,8 @@ private slots:
     void factoryFileNotRegular();
     void importFileNotRegular_data();
     void importFileNotRegular();
+    void commandDuringReloadSaysBusy_data();
+    void commandDuringReloadSaysBusy();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -490,6 +493,49 @@ void TestTarsaMixerCommands::importFileNotRegular()
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
     QCOMPARE(bench.imageUser(), image);
     QVERIFY(stored("/Config/IMPORT_DIR").isEmpty());
+}
+
+// A click on import or restore while a reconnect's reload reads the device:
+// the command would write nothing, so it says the device is busy instead.
+void TestTarsaMixerCommands::commandDuringReloadSaysBusy_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<QString>("done");
+
+    QTest::newRow("import") << true << "Import success!";
+    QTest::newRow("factory restore") << false << s_factoryDone;
+}
+
+void TestTarsaMixerCommands::commandDuringReloadSaysBusy()
+{
+    QFETCH(bool, import);
+    QFETCH(QString, done);
+
+    MixerBench bench(3);
+    TarsaMixer* e = bench.open();
+    QPushButton* button = import ? e->ui.m_btnImportConfig : e->ui.btn_resetFactory;
+    const QString path = m_dir->filePath("busy.tarsa");
+    writeFile(path, tarsaMixerFactoryImage().left(3141));
+    BoxCloser boxes;  // answers Yes to the restore's question
+    boxes.fileName = path;
+    // The reload reads the preset byte, then the presets in 35 blocks.
+    PumpedAction click([&] { return bench.reads().size() >= 3; }, [&] { button->click(); });
+
+    e->ConnectStateChange();
+
+    QVERIFY(click.done());
+    QCOMPARE(boxes.texts,
+             QStringList{"The device is busy reading its settings. Nothing was changed; try again in a moment."});
+    QVERIFY(boxes.dialogDirectories.isEmpty());
+    QVERIFY(bench.writes().empty());
+    QCOMPARE(bench.imageUser(), bench.user());
+
+    // Once the reload is over the command runs.
+    boxes.texts.clear();
+    boxes.fileName = path;
+    button->click();
+    QVERIFY(boxes.texts.contains(done));
+    QVERIFY(!bench.writes().empty());
 }
 
 QTEST_MAIN(TestTarsaMixerCommands)
