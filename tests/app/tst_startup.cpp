@@ -43,6 +43,14 @@ QList<SeenBox> s_boxes;
 bool s_answerBoxes = true; // false while a case answers its boxes itself
 VirtualMidiService* s_service = nullptr;
 
+MainView* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* view = qobject_cast<MainView*>(w))
+            return view;
+    return nullptr;
+}
+
 // Every application object gets a timer that closes message boxes as they
 // show up, so no box is left blocking.
 void watchForBoxes()
@@ -50,7 +58,8 @@ void watchForBoxes()
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !s_answerBoxes)
+        // A box before the main window (another instance runs) is always answered.
+        if (!box || (!s_answerBoxes && mainWindow()))
             return;
         SeenBox seen;
         seen.title = box->windowTitle();
@@ -65,14 +74,6 @@ void watchForBoxes()
     timer->start(20);
 }
 Q_COREAPP_STARTUP_FUNCTION(watchForBoxes)
-
-MainView* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* view = qobject_cast<MainView*>(w))
-            return view;
-    return nullptr;
-}
 
 int run(const std::function<void()>& afterShow = {})
 {
