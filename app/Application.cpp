@@ -11,7 +11,7 @@
 
 #include <exception>
 
-int runApplication(int& argc, char** argv, const std::function<void()>& afterShow)
+int runApplication(int& argc, char** argv, const std::function<void()>& afterShow, const QString& instanceKey)
 {
     QApplication app(argc, argv);
 
@@ -22,17 +22,16 @@ int runApplication(int& argc, char** argv, const std::function<void()>& afterSho
     if (!styleSheet.isEmpty())
         app.setStyleSheet(styleSheet);
 
-    const QString key = "XfuitclTauhvzoxoizUlw";
     {
         // A killed instance leaves its segment behind; attaching and detaching
         // removes it once nobody else holds it, while a running instance keeps it.
         QSharedMemory stale;
-        stale.setKey(key);
+        stale.setKey(instanceKey);
         if (stale.attach(QSharedMemory::ReadOnly))
             stale.detach();
     }
     QSharedMemory sharedMemory;
-    sharedMemory.setKey(key);
+    sharedMemory.setKey(instanceKey);
     if (sharedMemory.attach(QSharedMemory::ReadWrite)) {
         QMessageBox::critical(nullptr, "Error", "Another instance of the application is already running.",
                               QMessageBox::Ok);

@@ -29,7 +29,9 @@
 
 namespace {
 
-const char* const kKey = "XfuitclTauhvzoxoizUlw";
+// The program's own guard with a key no other process holds, so a running
+// Velmora on the machine changes nothing here.
+const QString kKey = QString("velmora-test-%1").arg(getpid());
 
 struct SeenBox
 {
@@ -80,7 +82,7 @@ int run(const std::function<void()>& afterShow = {})
     static int argc = 1;
     static char name[] = "velmora";
     static char* argv[] = {name, nullptr};
-    return runApplication(argc, argv, afterShow);
+    return runApplication(argc, argv, afterShow, kKey);
 }
 
 // A normal start: records what the running program looks like, then closes
@@ -117,6 +119,7 @@ class TestStartup : public QObject
 
 private slots:
     void initTestCase();
+    void startsBesideARunningProgram();
     void segmentOfKilledInstanceDoesNotBlock();
     void runningInstanceIsLeftAlone();
     void closingAnEditorKeepsTheProgram();
@@ -130,13 +133,22 @@ void TestStartup::initTestCase()
 {
     s_service = new VirtualMidiService; // outlives the port-watch threads
     MidiService::setCurrent(s_service);
-    // Attaching and detaching removes a segment that a killed instance left.
-    QSharedMemory probe;
-    probe.setKey(kKey);
-    if (probe.attach())
-        probe.detach();
-    if (probe.attach())
-        QSKIP("a running instance of the program holds the single-instance key");
+}
+
+void TestStartup::startsBesideARunningProgram()
+{
+    QCOMPARE(QString(kInstanceKey), QString("XfuitclTauhvzoxoizUlw"));
+    // The program's own key is held, by a Velmora running here or else by us.
+    QSharedMemory program;
+    program.setKey(kInstanceKey);
+    QVERIFY(program.attach() || program.create(1));
+
+    s_boxes.clear();
+    const NormalStart start = startAndClose();
+    QCOMPARE(start.result, 0);
+    QVERIFY(s_boxes.isEmpty());
+    QVERIFY(start.shown);
+    QVERIFY(program.isAttached());
 }
 
 void TestStartup::segmentOfKilledInstanceDoesNotBlock()
