@@ -1,0 +1,61 @@
+// Where the toolkit keeps what it remembers for the user while the tests run
+// under ctest: in the tests' own home in the build folder, never in the user's.
+
+#include "FileDialogAnswer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestUserFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void locationsAreTheTestHome_data();
+    void locationsAreTheTestHome();
+    void fileDialogHistoryGoesToTheTestHome();
+};
+
+void TestUserFiles::locationsAreTheTestHome_data()
+{
+    QTest::addColumn<int>("location");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("config") << int(QStandardPaths::GenericConfigLocation) << "config";
+    QTest::newRow("cache") << int(QStandardPaths::GenericCacheLocation) << "cache";
+    QTest::newRow("data") << int(QStandardPaths::GenericDataLocation) << "data";
+}
+
+void TestUserFiles::locationsAreTheTestHome()
+{
+    QFETCH(int, location);
+    QFETCH(QString, folder);
+
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::StandardLocation(location)),
+             QString(VELMORA_TEST_HOME "/") + folder);
+}
+
+void TestUserFiles::fileDialogHistoryGoesToTheTestHome()
+{
+    const QString settings = QString(VELMORA_TEST_HOME "/config/QtProject.conf");
+    QFile::remove(settings);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QFileDialog dialog(nullptr, "Open", dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        answerFileDialog(&dialog, dir.filePath("chosen.bin"));
+        dialog.exec();
+    }  // the dialog keeps its history as it goes
+
+    QFile file(settings);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(dir.path().toUtf8()));
+}
+
+QTEST_MAIN(TestUserFiles)
+#include "tst_common_userfiles.moc"
