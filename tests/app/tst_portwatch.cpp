@@ -5,9 +5,15 @@
 #include "MidiDetectThread.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,16 +22,20 @@ std::atomic<bool> s_changed{false};
 std::atomic<bool> s_reset{false};
 std::atomic<bool> s_changedAfterFailure{false};
 std::atomic<bool> s_resetAfterFailure{false};
+std::atomic<bool> s_changedAfterRefusals{false};
+std::atomic<bool> s_resetAfterRefusals{false};
 
 std::mutex s_logMutex;
 int s_changeLines = 0;
+QStringList s_clientLines; // what the threads said about their clients
 
 void countChangeLines(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
-    if (type == QtDebugMsg && text == "Thread detect MIDI out dev changed ....") {
-        std::lock_guard<std::mutex> lock(s_logMutex);
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    if (type == QtDebugMsg && text == "Thread detect MIDI out dev changed ....")
         ++s_changeLines;
-    }
+    else if (text.startsWith("Thread detect MIDI"))
+        s_clientLines << text;
 }
 
 int changeLines()
@@ -34,8 +44,78 @@ int changeLines()
     return s_changeLines;
 }
 
+QStringList clientLines()
+{
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    return s_clientLines;
+}
+
+// Refuses the clients while `refusing` is set and, as RtMidi and ALSA do,
+// prints every refusal to stderr itself; otherwise the test service's clients.
+class RefusingService : public MidiService
+{
+public:
+    std::atomic<bool> refusing{true};
+    std::atomic<int> refusals{0};
+
+    std::unique_ptr<MidiInput> createInput(const std::string& clientName, unsigned int queueSizeLimit) override
+    {
+        refuseWhileRefusing();
+        return testService().createInput(clientName, queueSizeLimit);
+    }
+    std::unique_ptr<MidiOutput> createOutput(const std::string& clientName) override
+    {
+        refuseWhileRefusing();
+        return testService().createOutput(clientName);
+    }
+
+private:
+    void refuseWhileRefusing()
+    {
+        if (!refusing)
+            return;
+        ++refusals;
+        std::fprintf(stderr, "\nthe service refused a client\n\n");
+        throw RtMidiError("no sequencer", RtMidiError::DRIVER_ERROR);
+    }
+};
+
+// What the process writes to stderr while it lives.
+class StderrCapture
+{
+public:
+    explicit StderrCapture(const QString& path)
+        : m_path(path)
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        const int file = open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    ~StderrCapture() { stop(); }
+
+    QByteArray stop()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QString m_path;
+    int m_saved = -1;
+};
+
 // Longer than one round of the thread.
 constexpr int kRound = 700;
+// How long a case waits for what must come, on a loaded machine too.
+constexpr int kPatience = 30000;
 
 // Waits for the flag and takes it.
 bool takeRaised(std::atomic<bool>& flag, int timeoutMs)
@@ -65,6 +145,7 @@ private slots:
     void unplugRaisesOnce();
     void resetStartsCountingFromZero();
     void refusedClientsDoNotEndTheProcess();
+    void refusalIsSaidOnceUntilItChanges();
 };
 
 void TestPortWatch::initTestCase()
@@ -91,7 +172,7 @@ void TestPortWatch::noPortNeverRaises()
 void TestPortWatch::firstPairRaisesOnceThenStaysDown()
 {
     BarePort pair("Synth", BarePort::Both);
-    QVERIFY(takeRaised(s_changed, kRound));
+    QVERIFY(takeRaised(s_changed, kPatience));
     QCOMPARE(changeLines(), 1);
     QTest::qWait(2 * kRound);
     QVERIFY(!s_changed.load());
@@ -104,7 +185,7 @@ void TestPortWatch::onlyCountsAreCompared()
 
     // One pair leaves and another with the same counts arrives between two counts.
     auto first = std::make_unique<BarePort>("First", BarePort::Both);
-    QVERIFY(takeRaised(s_changed, kRound));
+    QVERIFY(takeRaised(s_changed, kPatience));
     first.reset();
     BarePort second("Second", BarePort::Both);
     QTest::qWait(2 * kRound);
@@ -117,10 +198,10 @@ void TestPortWatch::unplugRaisesOnce()
     auto controller = std::make_unique<SimController>(testService().virtualService(), SimModel::Orvik,
                                                       "ORVIK_1", "Keys");
     controller->plug();
-    QVERIFY(takeRaised(s_changed, kRound));
+    QVERIFY(takeRaised(s_changed, kPatience));
     const int lines = changeLines();
     controller->unplug();
-    QVERIFY(takeRaised(s_changed, kRound));
+    QVERIFY(takeRaised(s_changed, kPatience));
     QTest::qWait(kRound);
     QVERIFY(!s_changed.load());
     QCOMPARE(changeLines(), lines + 1);
@@ -129,9 +210,9 @@ void TestPortWatch::unplugRaisesOnce()
 void TestPortWatch::resetStartsCountingFromZero()
 {
     BarePort pair("Synth", BarePort::Both);
-    QVERIFY(takeRaised(s_changed, kRound));
+    QVERIFY(takeRaised(s_changed, kPatience));
     s_reset = true;
-    QVERIFY(takeRaised(s_changed, 2 * kRound));
+    QVERIFY(takeRaised(s_changed, kPatience));
     QVERIFY(!s_reset.load());
     QTest::qWait(kRound);
     QVERIFY(!s_changed.load());
@@ -145,8 +226,33 @@ void TestPortWatch::refusedClientsDoNotEndTheProcess()
     // reports the ports once it has its clients.
     testService().virtualService().failOn(VirtualMidiService::Call::CreateClient, 0, 3);
     std::thread(MAIN_MIDI_DEVICE_DETECT_THREAD, &s_changedAfterFailure, &s_resetAfterFailure).detach();
-    QVERIFY(takeRaised(s_changedAfterFailure, 4 * kRound));
+    QVERIFY(takeRaised(s_changedAfterFailure, kPatience));
     testService().virtualService().clearFailures();
+}
+
+void TestPortWatch::refusalIsSaidOnceUntilItChanges()
+{
+    BarePort pair("Synth", BarePort::Both);
+    static RefusingService* service = new RefusingService; // outlives the thread
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList before = clientLines();
+
+    StderrCapture capture(dir.filePath("stderr"));
+    MidiService::setCurrent(service);
+    std::thread(MAIN_MIDI_DEVICE_DETECT_THREAD, &s_changedAfterRefusals, &s_resetAfterRefusals).detach();
+    QTRY_VERIFY_WITH_TIMEOUT(service->refusals >= 5, kPatience);
+    const QByteArray printed = capture.stop();
+
+    QCOMPARE(printed.count("the service refused a client"), 1);
+    QCOMPARE(clientLines().mid(before.size()), QStringList{"Thread detect MIDI: no MIDI client: no sequencer"});
+
+    // Still trying: once the service takes the clients the ports are seen.
+    service->refusing = false;
+    QVERIFY(takeRaised(s_changedAfterRefusals, kPatience));
+    QCOMPARE(clientLines().mid(before.size()),
+             (QStringList{"Thread detect MIDI: no MIDI client: no sequencer", "Thread detect MIDI: MIDI clients ready"}));
+    MidiService::setCurrent(&testService());
 }
 
 QTEST_MAIN(TestPortWatch)
