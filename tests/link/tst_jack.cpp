@@ -16,8 +16,49 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// RtMidi 5 frees a JACK output's ring buffer before it closes the output's
+// client, whose process thread may be reading it just then: now and then the
+// end of an output crashes that thread, or hangs in jack_client_close. The
+// outputs made here are closed when their owner lets go, but kept until the
+// process ends.
+class KeptOutput : public MidiOutput
+{
+public:
+    explicit KeptOutput(std::unique_ptr<MidiOutput> output) : m_output(std::move(output)) {}
+    ~KeptOutput() override
+    {
+        m_output->closePort();
+        static auto* kept = new std::vector<std::unique_ptr<MidiOutput>>;  // never freed
+        kept->push_back(std::move(m_output));
+    }
+
+    unsigned int getPortCount() override { return m_output->getPortCount(); }
+    std::string getPortName(unsigned int port) override { return m_output->getPortName(port); }
+    void openPort(unsigned int port, const std::string& portName) override { m_output->openPort(port, portName); }
+    void openVirtualPort(const std::string& portName) override { m_output->openVirtualPort(portName); }
+    void closePort() override { m_output->closePort(); }
+    bool isPortOpen() const override { return m_output->isPortOpen(); }
+    bool isPortPresent() override { return m_output->isPortPresent(); }
+    void sendMessage(const unsigned char* message, size_t size) override { m_output->sendMessage(message, size); }
+
+private:
+    std::unique_ptr<MidiOutput> m_output;
+};
+
+class JackService : public RtMidiService
+{
+public:
+    JackService() : RtMidiService(RtMidi::UNIX_JACK) {}
+
+    std::unique_ptr<MidiOutput> createOutput(const std::string& clientName) override
+    {
+        return std::make_unique<KeptOutput>(RtMidiService::createOutput(clientName));
+    }
+};
 
 bool jackServerRunning()
 {
@@ -70,7 +111,7 @@ private slots:
     void readEndsEarlyWhenTheDeviceVanishes();
 
 private:
-    std::unique_ptr<RtMidiService> m_service;
+    std::unique_ptr<JackService> m_service;
 };
 
 void TestJack::initTestCase()
@@ -80,7 +121,7 @@ void TestJack::initTestCase()
             QFAIL("No JACK server is running (start one with: jackd --no-realtime -d dummy -p 256)");
         QSKIP("No JACK server is running");
     }
-    m_service = std::make_unique<RtMidiService>(RtMidi::UNIX_JACK);
+    m_service = std::make_unique<JackService>();
     MidiService::setCurrent(m_service.get());
 }
 
