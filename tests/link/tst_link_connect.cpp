@@ -410,14 +410,21 @@ void TestConnect::unusedOperations()
 
     link.device.clearRequests();
     unsigned char buf[16];
+    // Unanswered, so no late reply can arrive before or after the read gives up.
+    link.device.addFault(Fault::NoReply, Kind::Read);
     QVERIFY(!link.conn->readNotWait(FLASH_USER, 0, buf, 10));
-    // The reply comes all the same; take it so it cannot stand in for the next one.
+    QVERIFY(link.device.waitForRequests(1));
+    QCOMPARE(blocksOf(link.device.requests(), Kind::Read), (Blocks{{0u, 10u}}));
+    // The same request, answered, and its reply taken by hand.
+    QVERIFY(link.conn->send_upload_request(FLASH_USER, 0, 10));
     EFlashType type = FLASH_GLOBAL;
     unsigned addr = 1;
     unsigned len = 1;
     QVERIFY(link.conn->get_upload_responds(buf, 10, type, addr, len, 1000));
     QCOMPARE(bytesOf(buf, 10), content.left(10));
-    QCOMPARE(blocksOf(link.device.requests(), Kind::Read), (Blocks{{0u, 10u}}));
+    QCOMPARE(int(type), int(FLASH_USER));
+    QCOMPARE(addr, 0u);
+    QCOMPARE(len, 10u);
 
     unsigned sum = 0;
     QVERIFY(link.conn->flash_checksum(FLASH_USER, 100, 300, sum));
@@ -434,7 +441,7 @@ void TestConnect::unusedOperations()
     QCOMPARE(link.device.memory(SimController::RegionUser).mid(8, 3), data);
 
     QVERIFY(link.conn->send_responds_request(true));
-    link.device.waitForRequests(4);
+    link.device.waitForRequests(5);
     QCOMPARE(link.device.requests().back().packet, hexBytes("00 59 00 01 00 00 00 FF"));
 
     QVERIFY(link.conn->flash_erase(FLASH_USER, 0));
