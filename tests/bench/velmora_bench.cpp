@@ -1,75 +1,60 @@
-// Prints the host-side cost of the device link: wall time and CPU time of a
-// full 3,792-byte read and write against a simulated controller that answers
-// at once, and the throughput of 8-to-7 packing and 7-to-8 unpacking.
+// Prints what the host spends on the device link, as min / median / max over
+// repeated runs, once with the threads free to run on any processor and once
+// with all of them pinned to one. Figures, not a test: it is not run by ctest.
 // With --editors, the editors' open time instead (EditorOpenBench.cpp).
+//
+//   velmora-bench [--runs N] [--cpu N] [--unpinned | --pinned] [--list] [section ...]
+//   velmora-bench --editors [--runs N]
 
-#include "CMIDITranfer.h"
-#include "CUSBConnect.h"
+#include "BenchSection.h"
 #include "EditorOpenBench.h"
-#include "SimController.h"
-#include "VirtualMidiService.h"
 
-#include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+
+#include <sched.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-double cpuSeconds(clockid_t clock)
+std::string cpuList(const cpu_set_t& set)
 {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    std::string list;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &set))
+            continue;
+        int last = cpu;
+        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set))
+            ++last;
+        if (!list.empty())
+            list += ',';
+        list += std::to_string(cpu);
+        if (last > cpu)
+            list += '-' + std::to_string(last);
+        cpu = last;
+    }
+    return list;
 }
 
-struct Figures
+int firstCpu(const cpu_set_t& set)
 {
-    double wallMs = 0;
-    double threadCpuMs = 0;
-    double processCpuMs = 0;
-};
-
-// Runs op `rounds` times; figures are per round.
-Figures measure(int rounds, const std::function<bool()>& op, bool& ok)
-{
-    QElapsedTimer wall;
-    const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    wall.start();
-    for (int i = 0; i < rounds; ++i)
-        ok = op() && ok;
-    Figures f;
-    f.wallMs = double(wall.nsecsElapsed()) * 1e-6 / rounds;
-    f.threadCpuMs = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) * 1e3 / rounds;
-    f.processCpuMs = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) * 1e3 / rounds;
-    return f;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            return cpu;
+    return 0;
 }
 
-void printFigures(const char* what, const Figures& f, bool ok)
+int usage(const char* program)
 {
-    std::printf("%-28s %9.3f ms wall  %9.3f ms CPU (calling thread)  %9.3f ms CPU (process)%s\n", what, f.wallMs,
-                f.threadCpuMs, f.processCpuMs, ok ? "" : "  FAILED");
-}
-
-int indexOf(const std::vector<std::string>& names, const std::string& name)
-{
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name)
-            return int(i);
-    return -1;
-}
-
-double megabytesPerSecond(double bytes, qint64 nsecs)
-{
-    return bytes / (double(nsecs) * 1e-9) / 1e6;
+    std::fprintf(stderr,
+                 "usage: %s [--runs N] [--cpu N] [--unpinned | --pinned] [--list] [section ...]\n"
+                 "       %s --editors [--runs N]\n",
+                 program, program);
+    return 2;
 }
 
 } // namespace
@@ -79,78 +64,85 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--editors") == 0)
         return runEditorOpenBench(argc, argv);
     QCoreApplication app(argc, argv);
-    const int rounds = 50;
-    const unsigned size = 3792;
 
-    VirtualMidiService service;
-    MidiService::setCurrent(&service);
-    bool ok = true;
-    {
-        SimController device(service, SimModel::Orvik, "ORVIK_1", "Bench Controller");
-        if (!device.plug()) {
-            std::fprintf(stderr, "cannot plug the simulated controller: %s\n", device.lastError().c_str());
-            return 1;
+    BenchOptions options;
+    bool unpinned = true;
+    bool pinned = true;
+    int pinCpu = -1;
+    std::vector<std::string> wanted;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            options.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--cpu" && i + 1 < argc) {
+            pinCpu = std::atoi(argv[++i]);
+        } else if (arg == "--unpinned") {
+            pinned = false;
+        } else if (arg == "--pinned") {
+            unpinned = false;
+        } else if (arg == "--list") {
+            for (const BenchSection* section : BenchSection::all())
+                std::printf("%-12s %s\n", section->name, section->title);
+            return 0;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage(argv[0]);
+        } else {
+            wanted.push_back(arg);
         }
-        const int out = indexOf(service.destinationNames(), device.portName());
-        const int in = indexOf(service.sourceNames(), device.portName());
-        auto conn = std::make_unique<CUSBConnect>();
-        if (!conn->open(unsigned(out) << 16 | unsigned(in), true)) {
-            std::fprintf(stderr, "cannot open the connection\n");
-            return 1;
-        }
-
-        std::vector<unsigned char> buf(size);
-        for (unsigned i = 0; i < size; ++i)
-            buf[i] = static_cast<unsigned char>(i * 31 + 7);
-
-        std::printf("Device link, simulated controller with no reply delay, %d rounds each\n", rounds);
-        bool writeOk = true;
-        const Figures write = measure(rounds, [&]() {
-            return conn->flash_write(FLASH_USER, 0, buf.data(), size, nullptr);
-        }, writeOk);
-        printFigures("write 3,792 bytes (4 blocks)", write, writeOk);
-
-        bool readOk = true;
-        std::vector<unsigned char> back(size);
-        const Figures read = measure(rounds, [&]() {
-            return conn->flash_read(FLASH_USER, 0, back.data(), size, nullptr);
-        }, readOk);
-        printFigures("read 3,792 bytes (4 blocks)", read, readOk);
-        readOk = readOk && back == buf;
-        ok = writeOk && readOk;
-
-        conn->close();
-        conn.reset();
-        device.unplug();
     }
-    MidiService::setCurrent(nullptr);
 
-    // Packing and unpacking of 1 MiB, repeated.
-    const unsigned packBytes = 1u << 20;
-    const int packRounds = 64;
-    std::vector<unsigned char> plain(packBytes);
-    for (unsigned i = 0; i < packBytes; ++i)
-        plain[i] = static_cast<unsigned char>(i * 2654435761u >> 11);
-    std::vector<unsigned char> packed(CMIDITranfer::packed_size(packBytes));
-    std::vector<unsigned char> unpacked(packBytes);
+    std::vector<const BenchSection*> sections;
+    for (const BenchSection* section : BenchSection::all()) {
+        bool take = wanted.empty();
+        for (const std::string& name : wanted)
+            take = take || name == section->name;
+        if (take)
+            sections.push_back(section);
+    }
+    if (sections.empty())
+        return usage(argv[0]);
 
-    QElapsedTimer clock;
-    clock.start();
-    unsigned packedCount = 0;
-    for (int r = 0; r < packRounds; ++r)
-        packedCount = CMIDITranfer::pack_8_to_7(plain.data(), packBytes, packed.data());
-    const qint64 packNs = clock.nsecsElapsed();
+    cpu_set_t free;
+    CPU_ZERO(&free);
+    if (sched_getaffinity(0, sizeof free, &free) != 0) {
+        std::perror("sched_getaffinity");
+        return 1;
+    }
+    if (pinCpu < 0)
+        pinCpu = firstCpu(free);
 
-    clock.restart();
-    unsigned unpackedCount = 0;
-    for (int r = 0; r < packRounds; ++r)
-        unpackedCount = CMIDITranfer::unpack_7_to_8(packed.data(), packedCount, unpacked.data(), packBytes);
-    const qint64 unpackNs = clock.nsecsElapsed();
-    const bool packOk = unpackedCount == packBytes && unpacked == plain;
-
-    std::printf("pack 8-to-7                  %9.1f MB/s of 8-bit data%s\n",
-                megabytesPerSecond(double(packBytes) * packRounds, packNs), packOk ? "" : "  FAILED");
-    std::printf("unpack 7-to-8                %9.1f MB/s of 8-bit data%s\n",
-                megabytesPerSecond(double(packBytes) * packRounds, unpackNs), packOk ? "" : "  FAILED");
-    return ok && packOk ? 0 : 1;
+    bool ok = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool pin = pass == 1;
+        if ((pin && !pinned) || (!pin && !unpinned))
+            continue;
+        // Threads inherit the mask of the thread that starts them, and every
+        // section starts its own (MIDI service, simulated controller).
+        cpu_set_t mask = free;
+        if (pin) {
+            CPU_ZERO(&mask);
+            CPU_SET(pinCpu, &mask);
+        }
+        if (sched_setaffinity(0, sizeof mask, &mask) != 0) {
+            std::perror("sched_setaffinity");
+            return 1;
+        }
+        if (pin)
+            std::printf("=== PINNED: every thread of the benchmark on CPU %d; %d runs ===\n", pinCpu, options.runs);
+        else
+            std::printf("=== UNPINNED: threads free to run on CPUs %s; %d runs ===\n", cpuList(free).c_str(),
+                        options.runs);
+        std::printf("  %-46s %30s\n", "", "min / median / max");
+        for (const BenchSection* section : sections) {
+            std::printf("[%s] %s\n", section->name, section->title);
+            std::fflush(stdout);
+            if (!section->run(options)) {
+                std::printf("  FAILED: an operation measured did not do what it should\n");
+                ok = false;
+            }
+            std::fflush(stdout);
+        }
+    }
+    sched_setaffinity(0, sizeof free, &free);
+    return ok ? 0 : 1;
 }
