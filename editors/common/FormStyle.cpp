@@ -18,11 +18,12 @@ bool hasList(const QComboBox* combo)
     return false;
 }
 
-// Keeps font and style changes from a combo box until its list exists: the
-// combo box passes them on to the list and builds it to do so. Nothing else of
-// them is seen before the combo box is shown: it works out its size hint anew
-// when first shown, and the forms have no layouts. The list, a child window
-// that follows its parent's font, takes both when it is built.
+// Keeps font and style changes from a hidden combo box until its list exists:
+// the combo box passes them on to the list and builds it to do so. Nothing
+// else of them is seen while it is hidden: it is drawn anew when shown, works
+// out its size hint anew when first shown, and the forms have no layouts. The
+// list, a child window that follows its parent's font, takes both when it is
+// built. A shown combo box gets them, to redraw itself.
 class ComboListDeferral : public QObject
 {
 public:
@@ -33,7 +34,7 @@ public:
         if (event->type() != QEvent::FontChange && event->type() != QEvent::StyleChange)
             return false;
         const auto* combo = qobject_cast<const QComboBox*>(watched);
-        return combo && !hasList(combo);
+        return combo && !combo->isVisible() && !hasList(combo);
     }
 };
 
