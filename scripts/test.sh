@@ -47,14 +47,15 @@ run_group() {
     return "$result"
 }
 
+# A JACK server of the tests' own on the dummy driver, for the test over real
+# MIDI ports; a server the user runs is left alone. A period of 256 frames: at
+# 64 the dummy driver misses cycles under load. Synchronous, so a late client
+# delays the cycle rather than losing the MIDI of it.
+export JACK_DEFAULT_SERVER=velmora-tests
 jack_running() { JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; }
-
-# A JACK server on the dummy driver for the test over real MIDI ports. A period
-# of 256 frames: at 64 the dummy driver misses cycles under load. Synchronous,
-# so a late client delays the cycle rather than losing the MIDI of it.
 mkdir -p build
 if ! jack_running; then
-    setsid jackd --no-realtime --sync -d dummy -p 256 >build/jackd.log 2>&1 &
+    setsid jackd --name "$JACK_DEFAULT_SERVER" --no-realtime --sync -d dummy -p 256 >build/jackd.log 2>&1 &
     jack_pid=$!
     for _ in $(seq 1 100); do
         jack_running && break
