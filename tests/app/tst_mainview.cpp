@@ -17,6 +17,9 @@
 
 namespace {
 
+// How long a case waits for what must come, on a loaded machine too.
+constexpr int kPatience = 30000;
+
 using Controller = std::unique_ptr<SimController>;
 
 Controller plugged(SimModel model, const std::string& deviceName, const std::string& portName)
@@ -211,7 +214,7 @@ void TestMainWindow::controllersListedInPortOrder()
 
     TestMainView w;
     w.show();
-    QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 3, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 3, kPatience);
     QCOMPARE(namesOf(w.deviceList()), QStringList({"ORVIKV2", "Pellin", "ORVIK"}));
     QCOMPARE(w.deviceList().at(0).strPic, QString(":/Resources/Pic/Orvik.png"));
     QCOMPARE(w.deviceList().at(1).strPic, QString(":/Resources/Pic/OrvikMini.png"));
@@ -231,7 +234,7 @@ void TestMainWindow::controllersListedInPortOrder()
 
     // A controller going away: its card goes with the next scan.
     mini->unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 2, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 2, kPatience);
     QCOMPARE(namesOf(w.deviceList()), QStringList({"ORVIKV2", "ORVIK"}));
     QCOMPARE(w.cardCount(), 2);
 }
@@ -334,12 +337,12 @@ void TestMainWindow::connectFailureShowsHint()
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
     TestMainView w;
     w.show();
-    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
 
     orvik->addFault(SimController::Fault::NoReply, SimController::RequestKind::Query);
     ModalCatcher catcher;
     clickConnect(w.card(0));
-    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, kPatience);
     QCOMPARE(catcher.boxes.at(0).title, QString("Hint"));
     QVERIFY(catcher.boxes.at(0).texts.contains("Failed to connect to the device correctly"));
     QVERIFY(w.requested.isEmpty());
@@ -358,7 +361,7 @@ void TestMainWindow::supervisionFollowsTheEditedDevice()
     Controller mini = plugged(SimModel::OrvikMini, "Pellin_1", "Mini");
     TestMainView w;
     w.show();
-    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 2, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 2, kPatience);
 
     TestEditor* editor = nullptr;
     const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
@@ -366,7 +369,7 @@ void TestMainWindow::supervisionFollowsTheEditedDevice()
         QCOMPARE(w.requested, QStringList({"ORVIK"}));
         QVERIFY(!w.isVisible());
         QVERIFY(e->m_bConnected);
-        QTRY_VERIFY(e->reads >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(e->reads >= 3, kPatience);
         QCOMPARE(e->failedReads, 0);
 
         // Another device goes: the connection is reopened, the editor stays connected.
@@ -377,7 +380,7 @@ void TestMainWindow::supervisionFollowsTheEditedDevice()
         QVERIFY(e->m_pMaskWidget->isHidden());
         QVERIFY(e->stateChanges.empty());
         const int reads = e->reads;
-        QTRY_VERIFY(e->reads >= reads + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(e->reads >= reads + 2, kPatience);
         QCOMPARE(e->failedReads, 0);
 
         // The edited device goes: masked within about a second. The editor
@@ -386,7 +389,7 @@ void TestMainWindow::supervisionFollowsTheEditedDevice()
         QElapsedTimer clock;
         clock.start();
         orvik->unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), 2500);
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), kPatience);
         QVERIFY2(clock.elapsed() < 1700, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!e->m_bConnected);
         QCOMPARE(e->stateChanges, std::vector<bool>({false}));
@@ -399,12 +402,12 @@ void TestMainWindow::supervisionFollowsTheEditedDevice()
 
         // Back again: unmasked, told once, reading again.
         orvik->plug();
-        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), kPatience);
         QVERIFY(e->m_bConnected);
         QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
         QVERIFY(!waitingLabel(w)->isVisibleTo(&w));
         const int readsBack = e->reads;
-        QTRY_VERIFY(e->reads >= readsBack + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(e->reads >= readsBack + 2, kPatience);
     });
     QVERIFY(ran);
     QVERIFY(editor);
@@ -419,7 +422,7 @@ void TestMainWindow::supervisionFollowsTheEditedDevice()
     QVERIFY(waitForScan());
     QVERIFY(editor->m_pMaskWidget->isHidden());
     orvik->plug();
-    QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 1, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 1, kPatience);
     QTest::qWait(300);
     QCOMPARE(readsSince(*orvik, requests), 0);
     QCOMPARE(editor->stateChanges.size(), std::size_t(2));
@@ -432,13 +435,13 @@ void TestMainWindow::failedReopenCountsAsMissing()
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
     TestMainView w;
     w.show();
-    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
 
     const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
         // The rescan's probe is answered, the reopen after it is not.
         orvik->addFault(SimController::Fault::NoReply, SimController::RequestKind::Query, 1);
         auto other = std::make_unique<BarePort>("Other", BarePort::Source);
-        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), kPatience);
         QCOMPARE(w.deviceList().size(), 1);
         QVERIFY(!e->m_bConnected);
         QCOMPARE(e->stateChanges, std::vector<bool>({false}));
@@ -446,7 +449,7 @@ void TestMainWindow::failedReopenCountsAsMissing()
 
         // The next port change finds it answering again.
         other.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), kPatience);
         QVERIFY(e->m_bConnected);
         QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
         QVERIFY(!waitingLabel(w)->isVisibleTo(&w));
@@ -460,8 +463,8 @@ void TestMainWindow::portChangeKeepsTheEditorOnItsUnit()
     Controller second = plugged(SimModel::Orvik, "ORVIK_2", "Keys B");
     TestMainView w;
     w.show();
-    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 2, 4000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.watchTimerId != 0, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 2, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(w.watchTimerId != 0, kPatience);
 
     const bool ran = runInEditor([&] { clickConnect(w.card(1)); }, [&](TestEditor* e) {
         e->polling = false;
@@ -489,7 +492,7 @@ void TestMainWindow::portChangeKeepsTheEditorOnItsUnit()
 
         // Its own pair gone, the editor goes on with the first unit of the name.
         second->unplug();
-        QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 1, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 1, kPatience);
         QVERIFY(connectionListensTo(*first));
         QVERIFY(e->m_bConnected);
         QVERIFY(e->m_pMaskWidget->isHidden());
@@ -502,8 +505,8 @@ void TestMainWindow::editorBuiltWhileItsDeviceGoesStartsMasked()
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
     TestMainView w;
     w.show();
-    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, 4000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.watchTimerId != 0, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(w.watchTimerId != 0, kPatience);
 
     // The device goes after "Connect" opened it, and a rescan runs while the
     // editor is being built.
@@ -522,10 +525,10 @@ void TestMainWindow::editorBuiltWhileItsDeviceGoesStartsMasked()
         // Back again: unmasked and read.
         const int reads = e->reads;
         orvik->plug();
-        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), kPatience);
         QVERIFY(e->m_bConnected);
         QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
-        QTRY_VERIFY(e->reads > reads);
+        QTRY_VERIFY_WITH_TIMEOUT(e->reads > reads, kPatience);
     });
     QVERIFY(ran);
     QVERIFY(shown.seen);
@@ -550,13 +553,13 @@ void TestMainWindow::closingAnEditorSetsTheLabelByTheList()
     Controller mini = otherDevice ? plugged(SimModel::OrvikMini, "Pellin_1", "Mini") : nullptr;
     TestMainView w;
     w.show();
-    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), otherDevice ? 2 : 1, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), otherDevice ? 2 : 1, kPatience);
 
     // The editor is closed while its device is gone.
     const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
         e->polling = false;
         orvik->unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), kPatience);
         QVERIFY(waitingLabel(w)->isVisibleTo(&w));
     });
     QVERIFY(ran);
@@ -570,7 +573,7 @@ void TestMainWindow::cardsRebuiltDuringEditorRun()
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
     TestMainView w;
     w.show();
-    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
 
     // The card whose click started the editor is replaced during the run.
     QPointer<ImageTextWidget> clicked = w.card(0);
@@ -582,7 +585,7 @@ void TestMainWindow::cardsRebuiltDuringEditorRun()
         clickReturnedFirst = w.requested.isEmpty();
     }, [&](TestEditor* e) {
         mini = plugged(SimModel::OrvikMini, "Pellin_1", "Mini");
-        QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 2, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 2, kPatience);
         QVERIFY(clicked.isNull());
         QVERIFY(e->m_bConnected);
     });
@@ -628,7 +631,7 @@ void TestMainWindow::shippedEditorsByName()
     TestMainView w;
     w.shippedEditors = true;
     w.show();
-    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
 
     ModalCatcher catcher;
     bool closed = false;

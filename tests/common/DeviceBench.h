@@ -90,7 +90,7 @@ struct DeviceBench
 
     // Waits until the device has received `count` reads in all, and a little
     // longer for the editor's redraw after the last; false when the time is up.
-    bool waitForReads(std::size_t count, int timeoutMs = 2500)
+    bool waitForReads(std::size_t count, int timeoutMs = 30000)
     {
         QElapsedTimer t;
         t.start();

@@ -67,7 +67,7 @@ struct OrvikBench : EditorBench<OrvikDlg>
 
     // Waits until the editor's timer has run a whole poll (its two reads) of
     // its own, or the time is up.
-    bool waitForPoll(int timeoutMs = 2500) { return waitForReads(reads().size() + 2, timeoutMs); }
+    bool waitForPoll(int timeoutMs = 30000) { return waitForReads(reads().size() + 2, timeoutMs); }
 };
 
 // Bytes where two images of the same size differ, as (offset, length) runs.

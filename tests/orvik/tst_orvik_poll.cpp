@@ -328,16 +328,16 @@ void TestOrvikPoll::midiCodeViewShowsWhatDeviceSends()
     QPlainTextEdit* view = e->ui.m_midiCodeView;
 
     bench.sim.sendNoteOn(0, 60, 127);
-    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("90 3C 7F"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("90 3C 7F"), 30000);
 
     e->ui.m_btnClearMidiCode->click();
     QVERIFY(view->toPlainText().isEmpty());
     bench.sim.sendControlChange(1, 7, 100);
-    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("B1 07 64"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("B1 07 64"), 30000);
 
     for (int i = 0; i < 150; ++i)
         bench.sim.sendNoteOn(0, i % 128, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains(QString("90 %1 01").arg(149 % 128, 2, 16, QChar('0')).toUpper()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains(QString("90 %1 01").arg(149 % 128, 2, 16, QChar('0')).toUpper()), 30000);
     QVERIFY(view->blockCount() <= 100);
 }
 

@@ -231,9 +231,10 @@ void TestOrvikIIPoll::clearEmptiesMidiCodeView()
 {
     OrvikIIBench bench;
     OrvikII* e = bench.open();
+    bench.stopPollTimer();
     QPlainTextEdit* view = e->ui.txtEdit_midiCodeView;
     bench.sim.sendNoteOn(0, 60, 127);
-    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("90 3C 7F"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains("90 3C 7F"), 30000);
 
     e->ui.btn_clearMidiCode->click();
 

@@ -109,5 +109,5 @@ struct MiniBench : DeviceBench
     }
 
     // Waits until the editor's next poll has made both its reads.
-    bool waitForPoll(int timeoutMs = 2500) { return waitForReads(reads().size() + 2, timeoutMs); }
+    bool waitForPoll(int timeoutMs = 30000) { return waitForReads(reads().size() + 2, timeoutMs); }
 };

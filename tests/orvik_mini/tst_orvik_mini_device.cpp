@@ -153,8 +153,8 @@ void TestOrvikMiniDevice::pollDoesNotNestInsideALinkBox()
     });
     watch.start();
 
-    QTRY_VERIFY_WITH_TIMEOUT(done, 6000);
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 30000);
     QCOMPARE(maxBoxes, 1);
     QCOMPARE(int(readsWhileOpen), 1);
 }

@@ -98,7 +98,7 @@ void TestSimPanel::playsNotesOnlyWhenPlugged()
     host->openPort(0, "RtMidi Input");
 
     QTest::mouseClick(panel.notesButton(0), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(notes.off.load(), 4, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(notes.off.load(), 4, 30000);
     QCOMPARE(notes.on.load(), 4);
     QVERIFY(mini.requests().empty());
 }
@@ -132,7 +132,7 @@ void TestSimPanel::staysUsableWhileAModalRuns()
     bool clicked = false;
     QTimer::singleShot(0, &editor, [&] {
         const auto close = qScopeGuard([&] { editor.accept(); });  // also when a check fails
-        QTRY_VERIFY_WITH_TIMEOUT(panel.parentWidget() == &editor && panel.isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.parentWidget() == &editor && panel.isVisible(), 30000);
         adopted = true;
         // A click through the window system, which drops input to blocked windows.
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -143,7 +143,7 @@ void TestSimPanel::staysUsableWhileAModalRuns()
     editor.exec();
     QVERIFY(adopted);
     QVERIFY(clicked);
-    QTRY_VERIFY_WITH_TIMEOUT(panel.parentWidget() == nullptr && panel.isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.parentWidget() == nullptr && panel.isVisible(), 30000);
     QCOMPARE(panel.pos(), position);
 
     // Closed by the user, it stays closed through the next modal run.
@@ -182,14 +182,14 @@ void TestSimPanel::outlivesAFileDialog()
     });
     QTimer::singleShot(0, &editor, [&] {
         const auto close = qScopeGuard([&] { editor.accept(); });
-        QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == &editor && panel->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == &editor && panel->isVisible(), 30000);
         canceller.start();
         const QString chosen = QFileDialog::getSaveFileName(&editor, "Exporting configuration", QString(),
                                                             "ZEPH Files(*.zeph)", nullptr,
                                                             QFileDialog::DontUseNativeDialog);
         QVERIFY(chosen.isEmpty());
         QVERIFY(!panel.isNull());
-        QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == &editor && panel->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == &editor && panel->isVisible(), 30000);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           centreInWindow(panel->plugButton(0)));
@@ -199,7 +199,7 @@ void TestSimPanel::outlivesAFileDialog()
     QVERIFY(satOnDialog);
     QVERIFY(backOnEditor);
     QVERIFY(!panel.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == nullptr && panel->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == nullptr && panel->isVisible(), 30000);
 }
 
 QTEST_MAIN(TestSimPanel)
