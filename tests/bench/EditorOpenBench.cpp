@@ -14,6 +14,7 @@
 #include "EditorOpenBench.h"
 
 #include "BaseProductView.h"
+#include "BenchStats.h"
 #include "CUSBConnect.h"
 #include "EditorTargets.h"
 #include "StyleSheet.h"
@@ -249,7 +250,7 @@ const char* const s_phaseNames[PhaseCount] = {"device reads", "form set-up", "st
 
 struct Samples
 {
-    std::vector<double> ms[PhaseCount];
+    BenchStats ms[PhaseCount];
     int combos = 0;
     int lists = 0;  // combo boxes whose drop-down list exists at the first paint
 };
@@ -284,11 +285,11 @@ bool openOnce(const EditorTarget& target, BenchApplication& app, TimedService& s
     const qint64 styleInShow = app.takeStyleNs();
 
     if (samples) {
-        samples->ms[Device].push_back(msOf(opened + waits));
-        samples->ms[Setup].push_back(msOf(built - opened - waits - styleInBuild));
-        samples->ms[Polish].push_back(msOf(styleInBuild + styleInShow));
-        samples->ms[Paint].push_back(msOf(painted - built - styleInShow));
-        samples->ms[Total].push_back(msOf(painted));
+        samples->ms[Device].add(msOf(opened + waits));
+        samples->ms[Setup].add(msOf(built - opened - waits - styleInBuild));
+        samples->ms[Polish].add(msOf(styleInBuild + styleInShow));
+        samples->ms[Paint].add(msOf(painted - built - styleInShow));
+        samples->ms[Total].add(msOf(painted));
         const QList<QComboBox*> combos = editor->findChildren<QComboBox*>();
         samples->combos = combos.size();
         samples->lists = 0;
@@ -339,17 +340,6 @@ bool runPass(BenchApplication& app, const std::vector<EditorTarget>& targets, in
     return ok;
 }
 
-double quantile(std::vector<double> v, double q)
-{
-    std::sort(v.begin(), v.end());
-    if (v.empty())
-        return 0;
-    const double at = q * double(v.size() - 1);
-    const size_t lo = size_t(at);
-    const size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
-}
-
 void printPass(const char* how, const std::vector<EditorTarget>& targets, const std::vector<Samples>& samples, int runs)
 {
     std::printf("\nEditor open, %s, %d runs each after one uncounted open (ms: min / median / max)\n", how, runs);
@@ -360,10 +350,7 @@ void printPass(const char* how, const std::vector<EditorTarget>& targets, const 
     for (size_t t = 0; t < targets.size(); ++t) {
         std::printf("%-16s", targets[t].name);
         for (int p = 0; p < PhaseCount; ++p) {
-            const std::vector<double>& v = samples[t].ms[p];
-            char cell[64];
-            std::snprintf(cell, sizeof(cell), "%.1f / %.1f / %.1f", quantile(v, 0), quantile(v, 0.5), quantile(v, 1));
-            std::printf(" %24s", cell);
+            std::printf(" %24s", samples[t].ms[p].text(1).c_str());
         }
         std::printf("  %d of %d\n", samples[t].lists, samples[t].combos);
     }
@@ -374,11 +361,14 @@ void printPass(const char* how, const std::vector<EditorTarget>& targets, const 
 int runEditorOpenBench(int argc, char** argv)
 {
     int runs = 15;
+    const char* only = nullptr;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s --editors [--runs N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s --editors [--runs N] [--only NAME]\n", argv[0]);
             return 2;
         }
     }
@@ -393,7 +383,14 @@ int runEditorOpenBench(int argc, char** argv)
     if (!sheet.isEmpty())
         app.setStyleSheet(sheet);
 
-    const std::vector<EditorTarget> targets = {orvikTarget(), orvikMiniTarget(), orvikIITarget(), tarsaMixerTarget()};
+    std::vector<EditorTarget> targets;
+    for (const EditorTarget& target : {orvikTarget(), orvikMiniTarget(), orvikIITarget(), tarsaMixerTarget()})
+        if (!only || std::strstr(target.name, only))
+            targets.push_back(target);
+    if (targets.empty()) {
+        std::fprintf(stderr, "no editor named like %s\n", only);
+        return 2;
+    }
     std::vector<Samples> samples;
 
     char how[64];

@@ -4,7 +4,7 @@
 // With --editors, the editors' open time instead (EditorOpenBench.cpp).
 //
 //   velmora-bench [--runs N] [--cpu N] [--unpinned | --pinned] [--list] [section ...]
-//   velmora-bench --editors [--runs N]
+//   velmora-bench --editors [--runs N] [--only NAME]
 
 #include "BenchSection.h"
 #include "EditorOpenBench.h"
@@ -52,7 +52,7 @@ int usage(const char* program)
 {
     std::fprintf(stderr,
                  "usage: %s [--runs N] [--cpu N] [--unpinned | --pinned] [--list] [section ...]\n"
-                 "       %s --editors [--runs N]\n",
+                 "       %s --editors [--runs N] [--only NAME]\n",
                  program, program);
     return 2;
 }
