@@ -522,9 +522,11 @@ void TestMainWindow::editorBuiltWhileItsDeviceGoesStartsMasked()
         QCOMPARE(e->m_pMaskWidget->geometry(), e->rect());
         QVERIFY(waitingLabel(w)->isVisibleTo(&w));
 
-        // Back again: unmasked and read.
+        // Back again: unmasked and read. The port watch compares counts only,
+        // and may have had no round between the unplug and this plug.
         const int reads = e->reads;
         orvik->plug();
+        w.postPortChange();
         QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), kPatience);
         QVERIFY(e->m_bConnected);
         QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
