@@ -232,16 +232,19 @@ bool runCpu(const BenchOptions& options)
 
 bool runUnplug(const BenchOptions& options)
 {
-    const int runs = std::max(3, options.runs / 3);
+    // A gone device is noticed at a check every few empty polls: the runs
+    // unplug at points spread over that period.
+    const int readRuns = std::max(5, options.runs / 2);
+    const int editRuns = std::max(3, options.runs / 3);
     bool ok = true;
     BenchStats read;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < readRuns; ++i) {
         LinkRig rig;
         rig.sim.addFault(SimController::Fault::NoReply, SimController::RequestKind::Read);
         QByteArray buf(64, '\0');
         Clock::time_point unplugged;
         std::thread unplug([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + 50 * i / readRuns));
             unplugged = Clock::now();
             rig.sim.unplug();
         });
@@ -254,7 +257,7 @@ bool runUnplug(const BenchOptions& options)
              "time-out " + std::to_string(CUSBConnect::TIMEOUT_READ) + " polls");
 
     BenchStats edit;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < editRuns; ++i) {
         LinkRig rig;
         rig.sim.unplug();
         QByteArray bytes = pattern(16, 4);

@@ -9,7 +9,7 @@
 #include "BenchSection.h"
 #include "EditorOpenBench.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <sched.h>
 
@@ -63,7 +63,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--editors") == 0)
         return runEditorOpenBench(argc, argv);
-    QCoreApplication app(argc, argv);
+    // The main window's section needs no display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
 
     BenchOptions options;
     bool unpinned = true;
