@@ -13,6 +13,7 @@
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -20,44 +21,96 @@
 
 namespace {
 
-// RtMidi 5 frees a JACK output's ring buffer before it closes the output's
-// client, whose process thread may be reading it just then: now and then the
-// end of an output crashes that thread, or hangs in jack_client_close. The
-// outputs made here are closed when their owner lets go, but kept until the
-// process ends.
-class KeptOutput : public MidiOutput
+// Counts the server's process cycles with a client of its own.
+class CycleCounter
 {
 public:
-    explicit KeptOutput(std::unique_ptr<MidiOutput> output) : m_output(std::move(output)) {}
-    ~KeptOutput() override
+    CycleCounter()
     {
-        m_output->closePort();
-        static auto* kept = new std::vector<std::unique_ptr<MidiOutput>>;  // never freed
-        kept->push_back(std::move(m_output));
+        m_client = jack_client_open("velmora-cycles", JackNoStartServer, nullptr);
+        if (m_client) {
+            jack_set_process_callback(m_client, &CycleCounter::process, this);
+            jack_activate(m_client);
+        }
+    }
+    ~CycleCounter()
+    {
+        if (m_client)
+            jack_client_close(m_client);
     }
 
-    unsigned int getPortCount() override { return m_output->getPortCount(); }
-    std::string getPortName(unsigned int port) override { return m_output->getPortName(port); }
-    void openPort(unsigned int port, const std::string& portName) override { m_output->openPort(port, portName); }
-    void openVirtualPort(const std::string& portName) override { m_output->openVirtualPort(portName); }
-    void closePort() override { m_output->closePort(); }
-    bool isPortOpen() const override { return m_output->isPortOpen(); }
-    bool isPortPresent() override { return m_output->isPortPresent(); }
-    void sendMessage(const unsigned char* message, size_t size) override { m_output->sendMessage(message, size); }
+    // Returns once two more cycles have run: the clients' process callbacks
+    // of a cycle end before the next one starts.
+    void waitTwoCycles() const
+    {
+        const int start = m_cycles.load();
+        for (int i = 0; m_client && i < 30000 && m_cycles.load() < start + 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
 private:
-    std::unique_ptr<MidiOutput> m_output;
+    static int process(jack_nframes_t, void* arg)
+    {
+        ++static_cast<CycleCounter*>(arg)->m_cycles;
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    std::atomic<int> m_cycles{0};
 };
 
+// RtMidi 5 frees a JACK output's ring buffer before it closes the output's
+// client, whose process callback may be reading it just then: now and then the
+// end of an output crashes, or hangs in jack_client_close. Here an output's
+// port closes when its owner lets go; the output itself ends with the service,
+// cycles after the last port closed, when no callback reads a buffer any more.
+// (Left open at exit instead, a synchronous server waits for the dead clients.)
 class JackService : public RtMidiService
 {
 public:
     JackService() : RtMidiService(RtMidi::UNIX_JACK) {}
+    ~JackService() override
+    {
+        m_cycles.waitTwoCycles();
+        m_closed.clear();
+    }
 
     std::unique_ptr<MidiOutput> createOutput(const std::string& clientName) override
     {
-        return std::make_unique<KeptOutput>(RtMidiService::createOutput(clientName));
+        return std::make_unique<Output>(*this, RtMidiService::createOutput(clientName));
     }
+
+private:
+    class Output : public MidiOutput
+    {
+    public:
+        Output(JackService& service, std::unique_ptr<MidiOutput> output)
+            : m_service(service)
+            , m_output(std::move(output))
+        {
+        }
+        ~Output() override
+        {
+            m_output->closePort();
+            m_service.m_closed.push_back(std::move(m_output));
+        }
+
+        unsigned int getPortCount() override { return m_output->getPortCount(); }
+        std::string getPortName(unsigned int port) override { return m_output->getPortName(port); }
+        void openPort(unsigned int port, const std::string& portName) override { m_output->openPort(port, portName); }
+        void openVirtualPort(const std::string& portName) override { m_output->openVirtualPort(portName); }
+        void closePort() override { m_output->closePort(); }
+        bool isPortOpen() const override { return m_output->isPortOpen(); }
+        bool isPortPresent() override { return m_output->isPortPresent(); }
+        void sendMessage(const unsigned char* message, size_t size) override { m_output->sendMessage(message, size); }
+
+    private:
+        JackService& m_service;
+        std::unique_ptr<MidiOutput> m_output;
+    };
+
+    CycleCounter m_cycles;
+    std::vector<std::unique_ptr<MidiOutput>> m_closed;
 };
 
 bool jackServerRunning()
@@ -128,6 +181,7 @@ void TestJack::initTestCase()
 void TestJack::cleanupTestCase()
 {
     MidiService::setCurrent(nullptr);
+    m_service.reset();
 }
 
 void TestJack::nameReadWriteAndSave()
