@@ -3,6 +3,7 @@
 
 #include "ComboLists.h"
 #include "OrvikBench.h"
+#include "FormTheme.h"
 #include "SwitchButton.h"
 #include "StyleSheet.h"
 #include "SysText.h"
@@ -112,6 +113,7 @@ private slots:
     void constructionWritesNothing();
     void formStartsAsDrawn();
     void comboListsWaitUntilOpened();
+    void themeFromApplicationSheet();
     void controlWritesExactlyItsField_data();
     void controlWritesExactlyItsField();
     void customMessageWritesOnlyWhenParsedBytesChange();
@@ -599,6 +601,17 @@ void TestOrvikEditing::comboListsWaitUntilOpened()
         type->hidePopup();
     }
     qApp->setStyleSheet(QString());
+}
+
+// The theme comes from the application style sheet alone.
+void TestOrvikEditing::themeFromApplicationSheet()
+{
+    AppSheet sheet;
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    checkFormTheme(e, e->ui.m_midiCodeView);
 }
 
 QTEST_MAIN(TestOrvikEditing)

@@ -4,6 +4,7 @@
 
 #include "ComboLists.h"
 #include "OrvikIIBench.h"
+#include "FormTheme.h"
 
 #include "StyleSheet.h"
 
@@ -23,6 +24,7 @@ private slots:
     void pictureShowsThroughItsButtons_data();
     void pictureShowsThroughItsButtons();
     void comboListsWaitUntilOpened();
+    void themeFromApplicationSheet();
 };
 
 void TestOrvikIIPicture::initTestCase()
@@ -122,6 +124,16 @@ void TestOrvikIIPicture::comboListsWaitUntilOpened()
     QVERIFY(hasComboList(e->ui.cb_knob1));
     QCOMPARE(e->ui.cb_knob1->view()->font(), e->ui.cb_knob1->font());
     e->ui.cb_knob1->hidePopup();
+}
+
+// The theme comes from the application style sheet alone.
+void TestOrvikIIPicture::themeFromApplicationSheet()
+{
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    checkFormTheme(e, e->ui.txtEdit_midiCodeView);
 }
 
 QTEST_MAIN(TestOrvikIIPicture)

@@ -2,6 +2,7 @@
 // writes its own bytes and nothing else; the views follow type and mode.
 
 #include "MiniFixture.h"
+#include "FormTheme.h"
 
 #include "Defines.h"
 #include "SwitchButton.h"
@@ -42,6 +43,7 @@ private slots:
     void saveConfig_data();
     void saveConfig();
     void clearEmptiesMidiCodeView();
+    void themeFromApplicationSheet();
 };
 
 namespace
@@ -556,6 +558,17 @@ void TestOrvikMiniEdit::clearEmptiesMidiCodeView()
     QVERIFY(view->toPlainText().isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT((b.sim.sendNoteOn(0, 62, 100), !view->toPlainText().isEmpty()), 30000);
+}
+
+// The theme comes from the application style sheet alone.
+void TestOrvikMiniEdit::themeFromApplicationSheet()
+{
+    AppSheet sheet;
+    MiniBench bench;
+    OrvikMiniDlg* e = bench.open();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    checkFormTheme(e, bench.widget<QPlainTextEdit>("m_midiCodeView"));
 }
 
 QTEST_MAIN(TestOrvikMiniEdit)

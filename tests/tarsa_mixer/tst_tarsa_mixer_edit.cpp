@@ -3,6 +3,7 @@
 // each field writes, the type rules, custom messages and bad bytes.
 
 #include "MixerBench.h"
+#include "FormTheme.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -62,6 +63,7 @@ private slots:
     void longMessageShownInFullAndNotCut();
     void badBytesStayInImage();
     void failedWriteIsReported();
+    void themeFromApplicationSheet();
 };
 
 void TestTarsaMixerEdit::constructionReadsAndWritesNothing()
@@ -419,6 +421,17 @@ void TestTarsaMixerEdit::failedWriteIsReported()
     QCOMPARE(int(e->m_usr[0].knob[0].min), 9);  // the image keeps the edit
     QCOMPARE(e->ui.sp_knob5->value(), 9);
     QCOMPARE(uint8_t(bench.user()[3057]), uint8_t(0));
+}
+
+// The theme comes from the application style sheet alone.
+void TestTarsaMixerEdit::themeFromApplicationSheet()
+{
+    AppSheet sheet;
+    MixerBench bench(3);
+    TarsaMixer* e = bench.open();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    checkFormTheme(e, e->findChild<QPlainTextEdit*>("txtEdit_midiCodeView"));
 }
 
 QTEST_MAIN(TestTarsaMixerEdit)
