@@ -39,8 +39,9 @@ TarsaMixer::TarsaMixer(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
     , m_nMidiTimerId(0)
     , m_nPollTimerId(0)
 {
+    // Set before the widgets exist, so that it restyles none of them.
+    setStyleSheet(s_strTabBarRules);
     buildForm(this, [this] { ui.setupUi(this); });
-    setStyleSheet(styleSheet() + s_strTabBarRules);
     setFixedSize(size());
 
     initRange();
