@@ -71,7 +71,9 @@ public:
     JackService() : RtMidiService(RtMidi::UNIX_JACK) {}
     ~JackService() override
     {
-        m_cycles.waitTwoCycles();
+        // A client of its own only now, so that none runs beside the tests.
+        const CycleCounter cycles;
+        cycles.waitTwoCycles();
         m_closed.clear();
     }
 
@@ -109,7 +111,6 @@ private:
         std::unique_ptr<MidiOutput> m_output;
     };
 
-    CycleCounter m_cycles;
     std::vector<std::unique_ptr<MidiOutput>> m_closed;
 };
 
