@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-EditorTarget orvikTarget()
+QByteArray keyboardGlob()
 {
     t_glob g;
     std::memset(&g, 0, sizeof(g));
@@ -16,8 +16,12 @@ EditorTarget orvikTarget()
     g.gate = 50;
     g.swing = 50;
     g.tempo = 120;
-    return {"ORVIK (25-key)", SimModel::Orvik, "ORVIK_1", QByteArray(reinterpret_cast<const char*>(&g), sizeof(g)),
-            orvikFactoryImage(), [](CUSBConnect* conn) {
+    return QByteArray(reinterpret_cast<const char*>(&g), sizeof(g));
+}
+
+EditorTarget orvikTarget()
+{
+    return {"ORVIK (25-key)", SimModel::Orvik, "ORVIK_1", keyboardGlob(), orvikFactoryImage(), [](CUSBConnect* conn) {
                 return std::unique_ptr<BaseProductView>(new OrvikDlg(conn, nullptr, Qt::WindowFlags()));
             }};
 }

@@ -23,6 +23,9 @@ struct EditorTarget
     std::function<std::unique_ptr<BaseProductView>(CUSBConnect*)> make;
 };
 
+// The 20-byte global block both 25-key keyboards hold after a factory reset.
+QByteArray keyboardGlob();
+
 EditorTarget orvikTarget();
 EditorTarget orvikMiniTarget();
 EditorTarget orvikIITarget();
