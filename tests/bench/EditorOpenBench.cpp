@@ -17,6 +17,7 @@
 #include "BenchStats.h"
 #include "CUSBConnect.h"
 #include "EditorTargets.h"
+#include "ForwardingMidi.h"
 #include "StyleSheet.h"
 #include "VirtualMidiService.h"
 
@@ -104,25 +105,19 @@ private:
     qint64 m_totalNs = 0;
 };
 
-class TimedInput : public MidiInput
+class TimedInput : public ForwardingMidiInput
 {
 public:
-    TimedInput(std::unique_ptr<MidiInput> inner, DeviceWaitClock& clock) : m_inner(std::move(inner)), m_clock(clock) {}
-    unsigned int getPortCount() override { return m_inner->getPortCount(); }
-    std::string getPortName(unsigned int port) override { return m_inner->getPortName(port); }
-    void openPort(unsigned int port, const std::string& name) override { m_inner->openPort(port, name); }
-    void openVirtualPort(const std::string& name) override { m_inner->openVirtualPort(name); }
-    void closePort() override { m_inner->closePort(); }
-    bool isPortOpen() const override { return m_inner->isPortOpen(); }
-    bool isPortPresent() override { return m_inner->isPortPresent(); }
+    TimedInput(std::unique_ptr<MidiInput> inner, DeviceWaitClock& clock)
+        : ForwardingMidiInput(std::move(inner)), m_clock(clock)
+    {
+    }
     void setCallback(Callback callback, void* userData) override
     {
         m_callback = callback;
         m_userData = userData;
         m_inner->setCallback(&TimedInput::relay, this);
     }
-    void cancelCallback() override { m_inner->cancelCallback(); }
-    void ignoreTypes(bool sysex, bool time, bool sense) override { m_inner->ignoreTypes(sysex, time, sense); }
 
 private:
     static void relay(double timeStamp, std::vector<unsigned char>* message, void* userData)
@@ -132,25 +127,18 @@ private:
         self->m_callback(timeStamp, message, self->m_userData);
     }
 
-    std::unique_ptr<MidiInput> m_inner;
     DeviceWaitClock& m_clock;
     Callback m_callback = nullptr;
     void* m_userData = nullptr;
 };
 
-class TimedOutput : public MidiOutput
+class TimedOutput : public ForwardingMidiOutput
 {
 public:
-    TimedOutput(std::unique_ptr<MidiOutput> inner, DeviceWaitClock& clock) : m_inner(std::move(inner)), m_clock(clock)
+    TimedOutput(std::unique_ptr<MidiOutput> inner, DeviceWaitClock& clock)
+        : ForwardingMidiOutput(std::move(inner)), m_clock(clock)
     {
     }
-    unsigned int getPortCount() override { return m_inner->getPortCount(); }
-    std::string getPortName(unsigned int port) override { return m_inner->getPortName(port); }
-    void openPort(unsigned int port, const std::string& name) override { m_inner->openPort(port, name); }
-    void openVirtualPort(const std::string& name) override { m_inner->openVirtualPort(name); }
-    void closePort() override { m_inner->closePort(); }
-    bool isPortOpen() const override { return m_inner->isPortOpen(); }
-    bool isPortPresent() override { return m_inner->isPortPresent(); }
     void sendMessage(const unsigned char* message, size_t size) override
     {
         m_clock.sent();
@@ -158,7 +146,6 @@ public:
     }
 
 private:
-    std::unique_ptr<MidiOutput> m_inner;
     DeviceWaitClock& m_clock;
 };
 

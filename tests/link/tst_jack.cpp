@@ -3,6 +3,7 @@
 
 #include "CMIDITranfer.h"
 #include "CUSBConnect.h"
+#include "ForwardingMidi.h"
 #include "SimController.h"
 #include "SimLink.h"
 
@@ -83,32 +84,22 @@ public:
     }
 
 private:
-    class Output : public MidiOutput
+    class Output : public ForwardingMidiOutput
     {
     public:
         Output(JackService& service, std::unique_ptr<MidiOutput> output)
-            : m_service(service)
-            , m_output(std::move(output))
+            : ForwardingMidiOutput(std::move(output))
+            , m_service(service)
         {
         }
         ~Output() override
         {
-            m_output->closePort();
-            m_service.m_closed.push_back(std::move(m_output));
+            m_inner->closePort();
+            m_service.m_closed.push_back(std::move(m_inner));
         }
-
-        unsigned int getPortCount() override { return m_output->getPortCount(); }
-        std::string getPortName(unsigned int port) override { return m_output->getPortName(port); }
-        void openPort(unsigned int port, const std::string& portName) override { m_output->openPort(port, portName); }
-        void openVirtualPort(const std::string& portName) override { m_output->openVirtualPort(portName); }
-        void closePort() override { m_output->closePort(); }
-        bool isPortOpen() const override { return m_output->isPortOpen(); }
-        bool isPortPresent() override { return m_output->isPortPresent(); }
-        void sendMessage(const unsigned char* message, size_t size) override { m_output->sendMessage(message, size); }
 
     private:
         JackService& m_service;
-        std::unique_ptr<MidiOutput> m_output;
     };
 
     std::vector<std::unique_ptr<MidiOutput>> m_closed;
