@@ -122,6 +122,8 @@ public:
                                      unsigned timeout);
 
     EUsbTransferMode transferMode() const { return m_usbPort.transferMode(); }
+    // Empty polls of 1 ms the last wait for a reply took.
+    unsigned lastReadEmptyPolls() const { return m_usbPort.lastReadEmptyPolls(); }
 
 private:
     bool sendPacket(unsigned len);

@@ -36,6 +36,8 @@ public:
     bool set_transfer_mode(EUsbTransferMode mode);
 
     EUsbTransferMode transferMode() const { return m_eTransferMode; }
+    // Empty polls the last read of the transport waited out.
+    unsigned lastReadEmptyPolls() const { return m_transfer.lastReadEmptyPolls(); }
     const std::string& lastError() const { return m_strLastError; }
 
 private:

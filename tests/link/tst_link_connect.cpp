@@ -167,6 +167,7 @@ void TestConnect::openWithoutAnswerLeavesThePairClosed()
     clock.start();
     QVERIFY(!link.open());
     QVERIFY(clock.elapsed() >= 1000);
+    QCOMPARE(link.conn->lastReadEmptyPolls(), CUSBConnect::TIMEOUT_OPEN_QUERY);
     QCOMPARE(link.conn->transferMode(), TRANSFER_CLOSED);
     QCOMPARE(link.conn->m_strDeviceName, QString());
     QVERIFY(!link.conn->check_connect());
@@ -353,8 +354,6 @@ void TestConnect::closedConnectionFailsAtOnce()
     unsigned addr = 0;
     unsigned sum = 1;
     EFlashType type = FLASH_USER;
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(!link.conn->flash_save_0(FLASH_USER, 0));
     QVERIFY(!link.conn->flash_read(FLASH_USER, 0, buf, 20, nullptr));
     QVERIFY(!link.conn->flash_write(FLASH_USER, 0, buf, 20, nullptr));
@@ -364,7 +363,7 @@ void TestConnect::closedConnectionFailsAtOnce()
     QVERIFY(!link.conn->getLRequest(type, addr, sum));
     QVERIFY(!link.conn->getMidiData(buf, len));
     QCOMPARE(len, 99u);
-    QVERIFY(clock.elapsed() < 500);
+    QCOMPARE(link.conn->lastReadEmptyPolls(), 0u);  // none waited for a reply
     QCOMPARE(link.device.requestCount(), size_t(0));
 }
 
