@@ -6,6 +6,7 @@
 
 #include "DeviceBench.h"
 
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QTimerEvent>
@@ -46,6 +47,16 @@ struct EditorBench : DeviceBench
     // MIDI a test sees are the ones it caused: a poll that falls into a modal
     // dialog adds reads, and one that overlaps the device's playing swallows it.
     void stopPollTimer() { editor->killTimer(editor->m_nPollTimerId); }
+
+    // The period the editor's poll timer was started with, 0 when it runs none.
+    int pollIntervalMs() const
+    {
+        for (const QAbstractEventDispatcher::TimerInfo& t :
+             QAbstractEventDispatcher::instance()->registeredTimers(editor.get()))
+            if (t.timerId == editor->m_nPollTimerId)
+                return t.interval;
+        return 0;
+    }
 
     // One tick of the editor's poll timer, delivered at once.
     void poll()

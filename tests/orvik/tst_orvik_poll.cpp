@@ -48,15 +48,16 @@ void TestOrvikPoll::followsKeybedAndKeysWithinASecond()
 
     OrvikBench bench;
     OrvikDlg* e = bench.open();
+    // Within a second: the poll runs every second, and the first poll after
+    // the change shows it.
+    QCOMPARE(bench.pollIntervalMs(), 1000);
+    bench.stopPollTimer();
     const unsigned address = 474 + offset;  // preset index 1 is current
     bench.setUserBytes(address, QByteArray(1, char(byte)));
     const QByteArray user = bench.user();
 
-    QElapsedTimer shown;
-    shown.start();
-    QTRY_COMPARE_WITH_TIMEOUT(uint8_t(reinterpret_cast<unsigned char*>(&e->m_usr[1])[offset]), uint8_t(byte), 1500);
-    QVERIFY(shown.elapsed() < 1300);
-    QTest::qWait(30);
+    bench.poll();
+    QCOMPARE(uint8_t(reinterpret_cast<unsigned char*>(&e->m_usr[1])[offset]), uint8_t(byte));
 
     switch (offset)
     {
