@@ -7,6 +7,7 @@
 #include "MaskWidget.h"
 #include "MidiDetectThread.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ QLabel* waitingLabel(const MainView& w)
 
 // Waits for a scan that starts from now on; the GUI thread is busy while it
 // runs, so once the count moved the scan and the new cards are complete.
-bool waitForScan(int timeoutMs = 4000)
+bool waitForScan(int timeoutMs = kPatience)
 {
     const int before = testService().guiInputClients();
     QElapsedTimer clock;
@@ -115,6 +116,31 @@ protected:
         return false;
     }
 };
+
+// The scans made by the moment a widget is first shown.
+class ScansAtShow : public QObject
+{
+public:
+    explicit ScansAtShow(QWidget* widget) { widget->installEventFilter(this); }
+
+    int scans = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && scans < 0)
+            scans = testService().guiInputClients();
+        return false;
+    }
+};
+
+int timerInterval(QObject* object, int timerId)
+{
+    for (const QAbstractEventDispatcher::TimerInfo& t : QAbstractEventDispatcher::instance()->registeredTimers(object))
+        if (t.timerId == timerId)
+            return t.interval;
+    return 0;
+}
 
 } // namespace
 
@@ -383,14 +409,17 @@ void TestMainWindow::supervisionFollowsTheEditedDevice()
         QTRY_VERIFY_WITH_TIMEOUT(e->reads >= reads + 2, kPatience);
         QCOMPARE(e->failedReads, 0);
 
-        // The edited device goes: masked within about a second. The editor
-        // stops polling first, as a read of a gone device blocks for its time-out.
+        // The edited device goes: masked within about a second, that is by
+        // the first scan after the change, which the window's 500 ms timer
+        // starts. The editor stops polling first, as a read of a gone device
+        // blocks for its time-out.
+        QCOMPARE(timerInterval(&w, w.watchTimerId), 500);
         e->polling = false;
-        QElapsedTimer clock;
-        clock.start();
+        ScansAtShow mask(e->m_pMaskWidget);
+        const int scansBefore = testService().guiInputClients();
         orvik->unplug();
         QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), kPatience);
-        QVERIFY2(clock.elapsed() < 1700, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(mask.scans, scansBefore + 1);
         QVERIFY(!e->m_bConnected);
         QCOMPARE(e->stateChanges, std::vector<bool>({false}));
         QVERIFY(waitingLabel(w)->isVisibleTo(&w));
