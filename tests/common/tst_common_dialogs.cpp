@@ -102,11 +102,14 @@ void TestDialogs::alertMsgIgnoresUnknownType()
 {
     QFETCH(int, type);
     ModalCatcher catcher([](QWidget* modal) { modal->close(); });
-    QElapsedTimer timer;
-    timer.start();
+    // A box would run this call in its event loop; returning at once, the
+    // call ran no event loop at all.
+    bool pumped = false;
+    QMetaObject::invokeMethod(this, [&pumped] { pumped = true; }, Qt::QueuedConnection);
     Ulbo::AlertMsg(static_cast<AlertType>(type), "text", "title");
-    QVERIFY(timer.elapsed() < 1000);
-    QTest::qWait(30);
+    QVERIFY(!pumped);
+    QCoreApplication::processEvents();
+    QVERIFY(pumped);
     QCOMPARE(catcher.count(), 0);
     QVERIFY(QApplication::topLevelWidgets().isEmpty()
             || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),

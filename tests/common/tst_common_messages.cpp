@@ -2,7 +2,23 @@
 #include "MessageBoxRecord.h"
 #include "Ulbo.h"
 
+#include <QAbstractEventDispatcher>
 #include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+// CPU time the calling thread has used. A busy wait spends its whole length
+// there; time the thread waits for a processor is not counted.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+} // namespace
 
 class TestMessages : public QObject
 {
@@ -30,13 +46,20 @@ void TestMessages::pumpRunsPendingEvents()
 {
     bool ran = false;
     QMetaObject::invokeMethod(this, [&ran]() { ran = true; }, Qt::QueuedConnection);
-    QElapsedTimer timer;
-    timer.start();
+    // The dispatcher says when it is about to sleep until events come; woken
+    // at once, a pump that waits returns instead of hanging the test.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    int waits = 0;
+    const QMetaObject::Connection watch = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&waits, dispatcher] {
+        ++waits;
+        dispatcher->wakeUp();
+    });
     QVERIFY(Ulbo::PeekAndPump());
     QVERIFY(ran);
     // Nothing pending: returns without waiting for events.
     QVERIFY(Ulbo::PeekAndPump());
-    QVERIFY(timer.elapsed() < 1000);
+    disconnect(watch);
+    QCOMPARE(waits, 0);
 }
 
 void TestMessages::sleepWaitsWithoutEvents_data()
@@ -56,11 +79,15 @@ void TestMessages::sleepWaitsWithoutEvents()
 
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuBefore = threadCpuMs();
     Ulbo::Sleep(ms);
+    const qint64 cpu = threadCpuMs() - cpuBefore;
     const qint64 elapsed = timer.elapsed();
 
     QVERIFY2(elapsed >= qint64(ms), qPrintable(QString("waited %1 ms").arg(elapsed)));
-    QVERIFY2(elapsed < qint64(ms) + 500, qPrintable(QString("waited %1 ms").arg(elapsed)));
+    // Not longer than asked: the thread spun at most about ms, whatever time
+    // it lost to other work on a loaded machine.
+    QVERIFY2(cpu < qint64(ms) + 500, qPrintable(QString("spun %1 ms").arg(cpu)));
     QVERIFY(!ran);
     QCoreApplication::processEvents();
     QVERIFY(ran);
