@@ -463,17 +463,20 @@ void TestSimController::unplugDropsWorkAndReplugPowersUpFromPersisted()
         QCOMPARE(host.exchange(writeRequest(4, 0, hex("AA"))), kAckOk);
         QCOMPARE(device.memory(4).at(0), char(0xAA));
 
-        // A delayed reply is dropped when the device goes away meanwhile.
-        device.addFault(Fault::Delay, Kind::Query, 0, 5000);
+        // A delayed reply is dropped when the device goes away meanwhile;
+        // the unplug does not wait the delay out.
+        const int delay = 120000;
+        device.addFault(Fault::Delay, Kind::Query, 0, delay);
         host.send(SimController::packSysex(SimController::makePacket(0x11, {})));
         QVERIFY(device.waitForRequests(2));
         QElapsedTimer timer;
         timer.start();
         device.unplug();
-        QVERIFY(timer.elapsed() < 1000);
+        QVERIFY2(timer.elapsed() < delay / 4, qPrintable(QString("unplugged in %1 ms").arg(timer.elapsed())));
         QVERIFY(host.next(300).isEmpty());
     }
-    // Unsaved writes are gone after a power cycle.
+    // Unsaved writes are gone after a power cycle. The device answers at
+    // once: it is no longer waiting to send the dropped reply.
     QVERIFY(device.plug());
     QCOMPARE(device.memory(4), pattern(16, 5));
     Host host(service, "Pellin");
