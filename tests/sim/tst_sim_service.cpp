@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -14,15 +16,28 @@ struct Received
     std::mutex mutex;
     std::vector<std::vector<unsigned char>> messages;
     std::vector<std::thread::id> threads;
-    std::atomic<int> sleepMs{0};
     std::atomic<bool> inside{false};
+
+    // While held, a callback waits inside until release(), or at most a
+    // generous while (it must not hang a test that got it wrong).
+    void hold() { held = true; }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(gateMutex);
+            held = false;
+        }
+        gate.notify_all();
+    }
 
     static void callback(double, std::vector<unsigned char>* message, void* userData)
     {
         auto* self = static_cast<Received*>(userData);
         self->inside = true;
-        if (int ms = self->sleepMs.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        {
+            std::unique_lock<std::mutex> lock(self->gateMutex);
+            self->gate.wait_for(lock, std::chrono::seconds(30), [self] { return !self->held; });
+        }
         {
             std::lock_guard<std::mutex> lock(self->mutex);
             self->messages.push_back(*message);
@@ -36,6 +51,11 @@ struct Received
         std::lock_guard<std::mutex> lock(mutex);
         return messages.size();
     }
+
+private:
+    bool held = false;
+    std::mutex gateMutex;
+    std::condition_variable gate;
 };
 
 std::vector<std::string> listNames(MidiInput& input)
@@ -168,7 +188,7 @@ void TestSimService::deliversOnDispatcherThreadInOrder()
     deviceIn->openVirtualPort("dev");
     deviceIn->ignoreTypes(false, false, false);
     Received received;
-    received.sleepMs = 20;  // the first delivery is still running when the sends return
+    received.hold();  // the first delivery is still running when the sends return
     deviceIn->setCallback(&Received::callback, &received);
     auto hostOut = service.createOutput("host");
     hostOut->openPort(0, "RtMidi Output");
@@ -180,7 +200,7 @@ void TestSimService::deliversOnDispatcherThreadInOrder()
         hostOut->sendMessage(message, 3);
         if (i == 0) {
             QCOMPARE(received.count(), std::size_t(0));
-            received.sleepMs = 0;
+            received.release();
         }
     }
     QVERIFY(service.waitIdle());
@@ -251,21 +271,25 @@ void TestSimService::closeWaitsForRunningCallback()
     auto deviceIn = service.createInput("dev", 100);
     deviceIn->openVirtualPort("dev");
     Received received;
-    received.sleepMs = 100;
+    received.hold();
     deviceIn->setCallback(&Received::callback, &received);
     auto hostOut = service.createOutput("host");
     hostOut->openPort(0, "RtMidi Output");
     const unsigned char note[3] = {0x90, 60, 100};
     hostOut->sendMessage(note, 3);
-    QElapsedTimer timer;
-    timer.start();
-    while (!received.inside.load() && timer.elapsed() < 2000)
-        std::this_thread::yield();
-    QVERIFY(received.inside.load());
+    QTRY_VERIFY_WITH_TIMEOUT(received.inside.load(), 30000);
     hostOut->sendMessage(note, 3);  // queued behind the running callback
 
+    // Let go a little later from another thread: destroying the input waits
+    // for the running callback.
+    std::thread releaser([&received] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        received.release();
+    });
     deviceIn.reset();
-    QVERIFY(!received.inside.load());
+    const bool insideAfterReset = received.inside.load();
+    releaser.join();
+    QVERIFY(!insideAfterReset);
     QVERIFY(service.waitIdle());
     QCOMPARE(received.count(), std::size_t(1));
 }
