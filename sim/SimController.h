@@ -143,8 +143,9 @@ public:
     std::vector<Request> requests() const;
     std::size_t requestCount() const;
     void clearRequests();
-    // Waits until at least `count` requests were handled (replies sent).
-    bool waitForRequests(std::size_t count, int timeoutMs = 2000) const;
+    // Waits until at least `count` requests were handled (replies sent); the
+    // time-out is generous, for tests on a loaded machine.
+    bool waitForRequests(std::size_t count, int timeoutMs = 30000) const;
 
     // Messages of the device's own, sent from the caller's thread.
     bool sendRaw(const QByteArray& message);

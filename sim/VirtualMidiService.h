@@ -65,8 +65,9 @@ public:
     std::vector<std::string> destinationNames() const;  // what output clients list
 
     // Waits until every message sent so far has been delivered (or dropped).
-    // False when that did not happen within the time. Not for use in a callback.
-    bool waitIdle(int timeoutMs = 2000) const;
+    // False when that did not happen within the time, which is generous for
+    // tests on a loaded machine. Not for use in a callback.
+    bool waitIdle(int timeoutMs = 30000) const;
 
     // Number of messages handed to callbacks since the service was made.
     std::uint64_t deliveredCount() const;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// How long a case waits for a reply that must come, on a loaded machine too.
+constexpr int kPatience = 30000;
+
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(text);
@@ -44,7 +47,7 @@ public:
     }
 
     // The next message received, empty after the time-out.
-    QByteArray next(int timeoutMs = 2000)
+    QByteArray next(int timeoutMs = kPatience)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_messages.empty(); }))
@@ -55,7 +58,7 @@ public:
     }
 
     // Sends a request packet and returns the unpacked reply packet.
-    QByteArray exchange(const QByteArray& packet, int timeoutMs = 2000)
+    QByteArray exchange(const QByteArray& packet, int timeoutMs = kPatience)
     {
         send(SimController::packSysex(packet));
         return SimController::unpackSysex(next(timeoutMs));
@@ -399,7 +402,7 @@ void TestSimController::faultsChangeOnlyTheChosenReply()
     if (on != Kind::Any)
         QVERIFY(!host.exchange(other).isEmpty());
 
-    QCOMPARE(host.exchange(request, expected.isEmpty() ? 300 : 2000), expected);
+    QCOMPARE(host.exchange(request, expected.isEmpty() ? 300 : kPatience), expected);
     QCOMPARE(device.requests().back().fault, fault);
     // The write happened, unless it was refused.
     const bool written = request.at(2) == SimController::PacketWrite && fault != Fault::AckStatus1;
@@ -448,7 +451,7 @@ void TestSimController::delaysTheReply()
     timer.start();
     host.send(SimController::packSysex(SimController::makePacket(0x11, {})));
     QVERIFY(host.next(100).isEmpty());
-    QCOMPARE(host.next(2000).size(), 41);
+    QCOMPARE(host.next().size(), 41);
     QVERIFY(timer.elapsed() >= 290);
 }
 
