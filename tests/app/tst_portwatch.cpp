@@ -2,6 +2,7 @@
 
 #include "AppTestRig.h"
 
+#include "ForwardingMidi.h"
 #include "MidiDetectThread.h"
 
 #include <QElapsedTimer>
@@ -9,8 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -112,10 +117,102 @@ private:
     int m_saved = -1;
 };
 
-// Longer than one round of the thread.
-constexpr int kRound = 700;
 // How long a case waits for what must come, on a loaded machine too.
 constexpr int kPatience = 30000;
+
+// The service of the port-watch thread under test: counts its rounds (its
+// input client's port counts) and can stop it at the start of a round, so
+// that a change of several ports reaches it all at once.
+class WatchedRounds : public MidiService
+{
+public:
+    // The thread to watch; it calls this before it makes its clients.
+    void watchThisThread()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_thread = std::this_thread::get_id();
+    }
+
+    std::unique_ptr<MidiInput> createInput(const std::string& clientName, unsigned int queueSizeLimit) override
+    {
+        std::unique_ptr<MidiInput> input = testService().createInput(clientName, queueSizeLimit);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (std::this_thread::get_id() != m_thread)
+            return input;
+        return std::make_unique<CountingInput>(std::move(input), *this);
+    }
+    std::unique_ptr<MidiOutput> createOutput(const std::string& clientName) override
+    {
+        return testService().createOutput(clientName);
+    }
+
+    // Waits until the thread has begun `count` more rounds: with two, one
+    // whole round has counted the ports as they are now, and has raised the
+    // flag if they differed.
+    bool waitForRounds(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const int until = m_rounds + count;
+        return m_roundBegun.wait_for(lock, std::chrono::milliseconds(kPatience), [&] { return m_rounds >= until; });
+    }
+
+    // Runs `change` while the thread waits at the start of a round.
+    bool atOnce(const std::function<void()>& change)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_holding = true;
+        const int from = m_rounds;
+        if (!m_roundBegun.wait_for(lock, std::chrono::milliseconds(kPatience), [&] { return m_rounds > from; })) {
+            m_holding = false;
+            return false;
+        }
+        change();
+        m_holding = false;
+        lock.unlock();
+        m_released.notify_all();
+        return true;
+    }
+
+private:
+    class CountingInput : public ForwardingMidiInput
+    {
+    public:
+        CountingInput(std::unique_ptr<MidiInput> inner, WatchedRounds& rounds)
+            : ForwardingMidiInput(std::move(inner)), m_rounds(rounds)
+        {
+        }
+        unsigned int getPortCount() override
+        {
+            m_rounds.roundBegins();
+            return m_inner->getPortCount();
+        }
+
+    private:
+        WatchedRounds& m_rounds;
+    };
+
+    void roundBegins()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_rounds;
+        m_roundBegun.notify_all();
+        m_released.wait(lock, [this] { return !m_holding; });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_roundBegun;
+    std::condition_variable m_released;
+    std::thread::id m_thread;
+    int m_rounds = 0;
+    bool m_holding = false;
+};
+
+// Never freed: the detached thread uses it until the process ends.
+WatchedRounds& watched()
+{
+    static WatchedRounds* s_rounds = new WatchedRounds;
+    return *s_rounds;
+}
 
 // Waits for the flag and takes it.
 bool takeRaised(std::atomic<bool>& flag, int timeoutMs)
@@ -151,30 +248,35 @@ private slots:
 void TestPortWatch::initTestCase()
 {
     testService();
+    MidiService::setCurrent(&watched());
     qInstallMessageHandler(countChangeLines);
-    std::thread(MAIN_MIDI_DEVICE_DETECT_THREAD, &s_changed, &s_reset).detach();
+    std::thread([] {
+        watched().watchThisThread();
+        MAIN_MIDI_DEVICE_DETECT_THREAD(&s_changed, &s_reset);
+    }).detach();
 }
 
 // What the previous case left behind is counted before the next one starts.
 void TestPortWatch::init()
 {
-    QTest::qWait(kRound);
+    QVERIFY(watched().waitForRounds(2));
     s_changed = false;
 }
 
 void TestPortWatch::noPortNeverRaises()
 {
-    QTest::qWait(2 * kRound);
+    QVERIFY(watched().waitForRounds(2));
     QVERIFY(!s_changed.load());
     QCOMPARE(changeLines(), 0);
 }
 
 void TestPortWatch::firstPairRaisesOnceThenStaysDown()
 {
-    BarePort pair("Synth", BarePort::Both);
+    std::unique_ptr<BarePort> pair;
+    QVERIFY(watched().atOnce([&] { pair = std::make_unique<BarePort>("Synth", BarePort::Both); }));
     QVERIFY(takeRaised(s_changed, kPatience));
     QCOMPARE(changeLines(), 1);
-    QTest::qWait(2 * kRound);
+    QVERIFY(watched().waitForRounds(2));
     QVERIFY(!s_changed.load());
     QCOMPARE(changeLines(), 1);
 }
@@ -184,11 +286,15 @@ void TestPortWatch::onlyCountsAreCompared()
     const int lines = changeLines();
 
     // One pair leaves and another with the same counts arrives between two counts.
-    auto first = std::make_unique<BarePort>("First", BarePort::Both);
+    std::unique_ptr<BarePort> first;
+    QVERIFY(watched().atOnce([&] { first = std::make_unique<BarePort>("First", BarePort::Both); }));
     QVERIFY(takeRaised(s_changed, kPatience));
-    first.reset();
-    BarePort second("Second", BarePort::Both);
-    QTest::qWait(2 * kRound);
+    std::unique_ptr<BarePort> second;
+    QVERIFY(watched().atOnce([&] {
+        first.reset();
+        second = std::make_unique<BarePort>("Second", BarePort::Both);
+    }));
+    QVERIFY(watched().waitForRounds(2));
     QVERIFY(!s_changed.load());
     QCOMPARE(changeLines(), lines + 1);
 }
@@ -197,24 +303,25 @@ void TestPortWatch::unplugRaisesOnce()
 {
     auto controller = std::make_unique<SimController>(testService().virtualService(), SimModel::Orvik,
                                                       "ORVIK_1", "Keys");
-    controller->plug();
+    QVERIFY(watched().atOnce([&] { controller->plug(); }));
     QVERIFY(takeRaised(s_changed, kPatience));
     const int lines = changeLines();
-    controller->unplug();
+    QVERIFY(watched().atOnce([&] { controller->unplug(); }));
     QVERIFY(takeRaised(s_changed, kPatience));
-    QTest::qWait(kRound);
+    QVERIFY(watched().waitForRounds(2));
     QVERIFY(!s_changed.load());
     QCOMPARE(changeLines(), lines + 1);
 }
 
 void TestPortWatch::resetStartsCountingFromZero()
 {
-    BarePort pair("Synth", BarePort::Both);
+    std::unique_ptr<BarePort> pair;
+    QVERIFY(watched().atOnce([&] { pair = std::make_unique<BarePort>("Synth", BarePort::Both); }));
     QVERIFY(takeRaised(s_changed, kPatience));
     s_reset = true;
     QVERIFY(takeRaised(s_changed, kPatience));
     QVERIFY(!s_reset.load());
-    QTest::qWait(kRound);
+    QVERIFY(watched().waitForRounds(2));
     QVERIFY(!s_changed.load());
 }
 
@@ -252,7 +359,7 @@ void TestPortWatch::refusalIsSaidOnceUntilItChanges()
     QVERIFY(takeRaised(s_changedAfterRefusals, kPatience));
     QCOMPARE(clientLines().mid(before.size()),
              (QStringList{"Thread detect MIDI: no MIDI client: no sequencer", "Thread detect MIDI: MIDI clients ready"}));
-    MidiService::setCurrent(&testService());
+    MidiService::setCurrent(&watched());
 }
 
 QTEST_MAIN(TestPortWatch)
