@@ -65,6 +65,13 @@ struct EditorBench : DeviceBench
         QCoreApplication::sendEvent(editor.get(), &tick);
     }
 
+    // One tick of the editor's Midi Code View timer, delivered at once.
+    void midiTick()
+    {
+        QTimerEvent tick(editor->m_nMidiTimerId);
+        QCoreApplication::sendEvent(editor.get(), &tick);
+    }
+
     // The device goes missing and comes back, as the main window reports it.
     void reconnect()
     {

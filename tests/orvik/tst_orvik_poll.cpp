@@ -314,8 +314,10 @@ void TestOrvikPoll::disconnectedEditorLeavesDeviceAlone()
     e->m_bConnected = false;  // as the main window does when the modal run ends
     bench.setGlobBytes(10, hex("28"));
     bench.sim.sendNoteOn(0, 60, 100);
+    QVERIFY(bench.service.waitIdle());
 
-    QTest::qWait(1300);
+    bench.poll();
+    bench.midiTick();
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
     QCOMPARE(e->m_glob.gate, uint8_t(50));
     QVERIFY(e->ui.m_midiCodeView->toPlainText().isEmpty());

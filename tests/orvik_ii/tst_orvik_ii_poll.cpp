@@ -40,8 +40,7 @@ void TestOrvikIIPoll::disconnectedEditorIsSilent()
     OrvikII* e = bench.open();
     e->m_bConnected = false;
     bench.poll();
-    QTimerEvent midi(e->m_nMidiTimerId);
-    QCoreApplication::sendEvent(e, &midi);
+    bench.midiTick();
     QVERIFY(bench.sim.requests().empty());
 }
 

@@ -201,7 +201,7 @@ void TestOrvikMiniDevice::closedEditorPollsNothing()
     g.tempo = 99;
     b.sim.setMemory(SimController::RegionGlobal, bytesOf(g));
 
-    QTest::qWait(1500);
+    b.poll();
     QVERIFY(b.sim.requests().empty());
     QCOMPARE(b.widget<QSpinBox>("m_sbTempo")->value(), 120);
 }

@@ -112,10 +112,11 @@ void TestTarsaMixerPoll::disconnectedEditorLeavesDeviceAlone()
     e->m_bConnected = false;
     bench.setPreset(6);
     bench.sim.sendNoteOn(0, 60, 100);
+    QVERIFY(bench.service.waitIdle());
 
     bench.poll();
     e->ConnectStateChange();
-    QTest::qWait(120);  // Midi Code View ticks too
+    bench.midiTick();
 
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
     QCOMPARE(int(e->m_glob), 2);
