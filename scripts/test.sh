@@ -69,10 +69,9 @@ if ! jack_running; then
     exit 1
 fi
 
+# Tests run on every hardware thread: one that waits for the device sleeps
+# until the reply comes rather than spinning.
 jobs=$(nproc)
-# The device link waits by spinning, so tests get a core each: half the
-# hardware threads run at once.
-test_jobs=$(( jobs / 2 > 1 ? jobs / 2 : 1 ))
 run_pass() {
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
@@ -81,7 +80,7 @@ run_pass() {
         echo "The JACK server for the MIDI port tests is gone." >&2
         exit 1
     fi
-    run_group env -C "$dir" QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$test_jobs" --timeout 300
+    run_group env -C "$dir" QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 300
 }
 
 run_pass build
