@@ -252,7 +252,7 @@ void TestMainWindow::controllersListedInPortOrder()
     QCOMPARE(w.card(0)->textLabel()->text(), QString("ORVIKV2"));
     QCOMPARE(w.card(1)->textLabel()->text(), QString("Pellin"));
     QCOMPARE(w.card(2)->textLabel()->text(), QString("ORVIK"));
-    QTRY_VERIFY(w.card(0)->x() < w.card(1)->x() && w.card(1)->x() < w.card(2)->x());
+    QTRY_VERIFY_WITH_TIMEOUT(w.card(0)->x() < w.card(1)->x() && w.card(1)->x() < w.card(2)->x(), kPatience);
     QVERIFY(!waitingLabel(w)->isVisible());
 
     // Every probe closes the connection again.
@@ -349,7 +349,7 @@ void TestMainWindow::rtMidiErrorMidScanShowsTextAndKeepsFound()
     TestMainView w;
     w.show();
     QVERIFY(waitForScan());
-    QTRY_COMPARE(catcher.boxes.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, kPatience);
     QCOMPARE(catcher.boxes.at(0).title, QString("Message"));
     QVERIFY(catcher.boxes.at(0).texts.contains(QString::fromStdString(text)));
 

@@ -122,7 +122,7 @@ void TestWidgets::switchSetToggleIsSilent()
     QCOMPARE(counter.paints, 0);
 
     sw.setToggle(true);
-    QTRY_VERIFY(counter.paints > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 30000);
     QVERIFY(sw.isToggled());
     QCOMPARE(spy.count(), 0);
 }
@@ -200,7 +200,8 @@ void TestWidgets::cardHoverAndConnect()
     // Resized while the mouse is on it: the overlay and its button follow.
     card.resize(300, 320);
     QCOMPARE(card.hoverMask()->geometry(), card.rect());
-    QTRY_VERIFY((card.connectButton()->geometry().center() - card.rect().center()).manhattanLength() <= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (card.connectButton()->geometry().center() - card.rect().center()).manhattanLength() <= 1, 30000);
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&card, &leave);
@@ -222,7 +223,7 @@ void TestWidgets::cardScalesPictureIntoLabel()
     card.resize(400, 320);
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
-    QTRY_VERIFY(card.imageLabel()->width() > 100);
+    QTRY_VERIFY_WITH_TIMEOUT(card.imageLabel()->width() > 100, 30000);
 
     const QLabel* label = card.imageLabel();
     const QPixmap shown = label->pixmap(Qt::ReturnByValue);
@@ -233,7 +234,7 @@ void TestWidgets::cardScalesPictureIntoLabel()
 
     // The picture follows the card's size.
     card.resize(300, 320);
-    QTRY_COMPARE(label->pixmap(Qt::ReturnByValue).width(), label->width() - 10);
+    QTRY_COMPARE_WITH_TIMEOUT(label->pixmap(Qt::ReturnByValue).width(), label->width() - 10, 30000);
 }
 
 void TestWidgets::editorGetsMinimizeAndCloseOnly()

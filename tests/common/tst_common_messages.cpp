@@ -50,10 +50,11 @@ void TestMessages::pumpRunsPendingEvents()
     // at once, a pump that waits returns instead of hanging the test.
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     int waits = 0;
-    const QMetaObject::Connection watch = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&waits, dispatcher] {
-        ++waits;
-        dispatcher->wakeUp();
-    });
+    const QMetaObject::Connection watch =
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&waits, dispatcher] {
+            ++waits;
+            dispatcher->wakeUp();
+        });
     QVERIFY(Ulbo::PeekAndPump());
     QVERIFY(ran);
     // Nothing pending: returns without waiting for events.

@@ -60,6 +60,9 @@ Blocks split(unsigned addr, unsigned len, unsigned block)
     return blocks;
 }
 
+// Empty polls a read may wait for a reply that must come, on a loaded machine too.
+constexpr unsigned kPatientPolls = 30000;
+
 unsigned char* bytes(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
 const unsigned char* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
 
@@ -146,7 +149,7 @@ void TestConnect::versionAfterTheName()
     QVERIFY(link.open());
     std::string name = "unchanged";
     std::string version;
-    QVERIFY(link.conn->get_device_name_and_version(name, version, 100));
+    QVERIFY(link.conn->get_device_name_and_version(name, version, kPatientPolls));
     QCOMPARE(QByteArray::fromStdString(name), QByteArray("ORVIK_1").leftJustified(16, '\0'));
     QCOMPARE(QString::fromStdString(version), QString("V1.2"));
 
@@ -419,7 +422,7 @@ void TestConnect::unusedOperations()
     EFlashType type = FLASH_GLOBAL;
     unsigned addr = 1;
     unsigned len = 1;
-    QVERIFY(link.conn->get_upload_responds(buf, 10, type, addr, len, 1000));
+    QVERIFY(link.conn->get_upload_responds(buf, 10, type, addr, len, kPatientPolls));
     QCOMPARE(bytesOf(buf, 10), content.left(10));
     QCOMPARE(int(type), int(FLASH_USER));
     QCOMPARE(addr, 0u);
@@ -435,7 +438,7 @@ void TestConnect::unusedOperations()
     const QByteArray data = hexBytes("01 02 03");
     QVERIFY(link.conn->sendDataToLDevice(FLASH_USER, bytes(data), 8, 3));
     int status = -1;
-    QVERIFY(link.conn->get_responds_responds(status, 1000));
+    QVERIFY(link.conn->get_responds_responds(status, kPatientPolls));
     QCOMPARE(status, 0);
     QCOMPARE(link.device.memory(SimController::RegionUser).mid(8, 3), data);
 

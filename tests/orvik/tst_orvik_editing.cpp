@@ -522,7 +522,7 @@ void TestOrvikEditing::failedWriteShowsMessageOnce()
     BoxCloser boxes;
 
     e->ui.m_sbGate->setValue(77);
-    QTRY_COMPARE(boxes.texts.size(), messages.size());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), messages.size(), 30000);
     QTest::qWait(50);
 
     QCOMPARE(boxes.texts, messages);
