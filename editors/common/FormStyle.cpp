@@ -38,13 +38,42 @@ public:
     }
 };
 
-// One filter serves every form, for as long as the application lives.
-ComboListDeferral* deferral()
+// Keeps a hidden widget from being polished by the request that Qt posted for
+// it; showing the widget polishes it. A widget resized before that (drawing a
+// window sends its hidden widgets their pending resizes) is polished first, as
+// it would have been by then: a spin box lays out its text field by its style.
+class PolishOnShow : public QObject
 {
-    static QPointer<ComboListDeferral> s_deferral;
-    if (!s_deferral)
-        s_deferral = new ComboListDeferral(QCoreApplication::instance());
-    return s_deferral;
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type())
+        {
+        case QEvent::PolishRequest:
+            return !widget->isVisible();
+        case QEvent::Resize:
+            widget->ensurePolished();
+            return false;
+        case QEvent::Polish:
+            widget->removeEventFilter(this);
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+// One filter of each kind serves every form, for as long as the application lives.
+template <typename Filter>
+Filter* sharedFilter()
+{
+    static QPointer<Filter> s_filter;
+    if (!s_filter)
+        s_filter = new Filter(QCoreApplication::instance());
+    return s_filter;
 }
 }
 
@@ -52,11 +81,19 @@ void buildForm(QWidget* form, const std::function<void()>& build)
 {
     // While it builds, the filter also sees the combo boxes being made, which
     // a tab widget taking its pages restyles.
-    ComboListDeferral* filter = deferral();
+    ComboListDeferral* filter = sharedFilter<ComboListDeferral>();
     QCoreApplication::instance()->installEventFilter(filter);
     build();
     QCoreApplication::instance()->removeEventFilter(filter);
     for (QComboBox* combo : form->findChildren<QComboBox*>())
         if (!hasList(combo))
             combo->installEventFilter(filter);
+}
+
+void polishWhenShown(QWidget* form)
+{
+    PolishOnShow* filter = sharedFilter<PolishOnShow>();
+    for (QWidget* widget : form->findChildren<QWidget*>())
+        if (!widget->testAttribute(Qt::WA_WState_Polished) && !widget->isVisibleTo(form))
+            widget->installEventFilter(filter);
 }

@@ -14,3 +14,11 @@ class QWidget;
 // first opened instead. The list then takes the combo box's font and style as
 // it would have, so it shows the same.
 void buildForm(QWidget* form, const std::function<void()>& build);
+
+// Qt polishes a new widget (works out its style) at the next pass of the event
+// loop, ahead of the form's first paint, though most of a form's widgets lie on
+// tab pages not shown. After this call, a widget under form that is neither
+// polished nor shown as part of form is polished when it is first shown, as
+// every widget is, and looks the same. Polishing a widget polishes its
+// children: only widgets made under a polished parent can wait.
+void polishWhenShown(QWidget* form);

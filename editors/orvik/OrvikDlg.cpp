@@ -46,6 +46,7 @@ OrvikDlg::OrvikDlg(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
 
     initRange();
     initView();      // reads the device and fills the widgets, nothing connected yet
+    polishWhenShown(this);
     initEventSlot();
 
     m_nPollTimerId = startTimer(EditorTimers::kPollMs);
@@ -73,6 +74,9 @@ void OrvikDlg::initView()
 
     readDevice();
 
+    // The rows are made on polished pages (as the read's event pumping leaves
+    // them), so that the rows on hidden pages can wait for their page.
+    ensurePolished();
     buildForm(this, [this] { buildRows(); });
 
     m_listPicBtn = {ui.m_btnPod_1,  ui.m_btnPod_2,  ui.m_btnPod_3,  ui.m_btnPod_4,  ui.m_btnPod_5,  ui.m_btnPod_6,

@@ -57,10 +57,13 @@ QSpinBox* makeSpin(QWidget* page, int x, int y)
     return spin;
 }
 
+// Shows only the widgets that are hidden: showing a widget polishes it, and
+// one on a page not shown yet waits for its page.
 void setRowVisible(std::initializer_list<QWidget*> widgets, bool visible)
 {
     for (QWidget* w : widgets)
-        w->setVisible(visible);
+        if (!visible || w->isHidden())
+            w->setVisible(visible);
 }
 
 // Position of the row whose member widget sent the signal, -1 when none did.
@@ -184,21 +187,21 @@ void OrvikDlg::updatePodView(int k)
         row.lblValue1->setText(tr("Note"));
         row.lblValue2->setText(tr("MinVel"));
         row.lblValue3->setText(tr("MaxVel"));
-        row.lblName->show();
+        setRowVisible({row.lblName}, true);
         Ulbo::setOctaveStr(row.lblName, value);
         break;
     case 1: // CC Toggle
         row.lblValue1->setText(tr("CC"));
         row.lblValue2->setText(tr("Value1"));
         row.lblValue3->setText(tr("Value2"));
-        row.lblName->show();
+        setRowVisible({row.lblName}, true);
         Ulbo::setCcStr(row.lblName, value);
         break;
     case 2: // Momentary
         row.lblValue1->setText(tr("CC"));
         row.lblValue2->setText(tr("Up"));
         row.lblValue3->setText(tr("Down"));
-        row.lblName->show();
+        setRowVisible({row.lblName}, true);
         Ulbo::setCcStr(row.lblName, value);
         break;
     case 3: // Program
@@ -210,7 +213,7 @@ void OrvikDlg::updatePodView(int k)
     case 4: // MCP
         row.lblValue1->setText(tr("Note"));
         setRowVisible({row.lblChannel, row.cbChannel, row.lblValue2, row.sbValue2, row.lblValue3, row.sbValue3}, false);
-        row.lblName->show();
+        setRowVisible({row.lblName}, true);
         Ulbo::setOctaveStr(row.lblName, value);
         break;
     default:
@@ -282,7 +285,7 @@ void OrvikDlg::updatePprView(int i)
             row.lblCc->setText(tr("CC"));
             row.lblValue1->setText(tr("Value1"));
             row.lblValue2->setText(tr("Value2"));
-            row.lblName->show();
+            setRowVisible({row.lblName}, true);
             Ulbo::setCcStr(row.lblName, cc);
         }
         break;

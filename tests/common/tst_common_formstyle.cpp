@@ -1,6 +1,7 @@
 // Editor forms under the application style sheet: combo boxes build their
 // lists only when first opened, and those lists show what lists built at once
-// would have shown.
+// would have shown; widgets on tab pages not shown take their style when their
+// page is shown, and show what widgets styled at once would have shown.
 
 #include "ComboLists.h"
 #include "FormStyle.h"
@@ -11,6 +12,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -83,6 +86,53 @@ struct Form
 
     QList<QComboBox*> combos() const { return {onPage, inBoldGroup, inCode}; }
 };
+
+// A form of two tab pages, polished, whose rows are then added in code on both
+// pages, as the 25-key editor adds its rows; optionally they wait for their page.
+struct PagedForm
+{
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QTabWidget* tabs = new QTabWidget(window.get());
+    QWidget* pages[2] = {new QWidget(), new QWidget()};
+    QList<QWidget*> rows[2];
+
+    explicit PagedForm(bool waiting)
+    {
+        window->setStyleSheet("#pads1,#pads2{background-color:#181818;}");
+        window->resize(400, 300);
+        tabs->setGeometry(0, 0, 400, 300);
+        for (int p = 0; p < 2; ++p)
+        {
+            pages[p]->setObjectName(QString("pads%1").arg(p + 1));
+            tabs->addTab(pages[p], QString("Pads %1").arg(p + 1));
+        }
+        window->ensurePolished();
+        for (int p = 0; p < 2; ++p)
+        {
+            auto* label = new QLabel("Note", pages[p]);
+            label->setGeometry(10, 10, 70, 30);
+            auto* spin = new QSpinBox(pages[p]);
+            spin->setRange(0, 127);
+            spin->setValue(40);
+            spin->setGeometry(90, 10, 200, 30);
+            auto* combo = new QComboBox(pages[p]);
+            combo->addItems({"Note", "CC Toggle"});
+            combo->setGeometry(90, 50, 200, 30);
+            auto* title = new QLabel("Pad", pages[p]);
+            title->setStyleSheet("font-size:20px;");
+            title->setGeometry(10, 90, 270, 30);
+            rows[p] = {label, spin, combo, title};
+        }
+        if (waiting)
+            polishWhenShown(window.get());
+        window->show();
+    }
+};
+
+bool polished(const QWidget* w)
+{
+    return w->testAttribute(Qt::WA_WState_Polished);
+}
 }
 
 class TestFormStyle : public QObject
@@ -96,6 +146,8 @@ private slots:
     void openedListShowsTheSame_data();
     void openedListShowsTheSame();
     void openedListFollowsLaterChanges();
+    void hiddenPageWaitsUntilShown_data();
+    void hiddenPageWaitsUntilShown();
 };
 
 void TestFormStyle::initTestCase()
@@ -159,6 +211,42 @@ void TestFormStyle::openedListFollowsLaterChanges()
 
     combo->setStyleSheet("QComboBox{font-size:20px;}");
     QCOMPARE(combo->view()->window()->font().pixelSize(), 20);
+}
+
+void TestFormStyle::hiddenPageWaitsUntilShown_data()
+{
+    // Drawing the window sends the hidden widgets their pending resizes: a
+    // spin box lays out its text field by its style.
+    QTest::addColumn<bool>("drawnFirst");
+    QTest::newRow("page shown") << false;
+    QTest::newRow("window drawn before") << true;
+}
+
+void TestFormStyle::hiddenPageWaitsUntilShown()
+{
+    QFETCH(bool, drawnFirst);
+    PagedForm waiting(true);
+    PagedForm atOnce(false);
+    QVERIFY(QTest::qWaitForWindowExposed(waiting.window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(atOnce.window.get()));
+    QApplication::processEvents();
+    for (QWidget* w : waiting.rows[0])
+        QVERIFY(polished(w));
+    for (QWidget* w : waiting.rows[1])
+        QVERIFY2(!polished(w), w->metaObject()->className());
+    for (QWidget* w : atOnce.rows[1])
+        QVERIFY(polished(w));
+
+    for (PagedForm* form : {&waiting, &atOnce})
+    {
+        if (drawnFirst)
+            form->window->grab();
+        form->tabs->setCurrentIndex(1);
+        QApplication::processEvents();
+    }
+    for (QWidget* w : waiting.rows[1])
+        QVERIFY(polished(w));
+    QCOMPARE(waiting.window->grab().toImage(), atOnce.window->grab().toImage());
 }
 
 QTEST_MAIN(TestFormStyle)

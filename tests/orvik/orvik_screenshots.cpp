@@ -32,23 +32,27 @@ int main(int argc, char** argv)
         DeviceBench bench(SimModel::Orvik, "ORVIK_1", bytesOf(glob), orvikFactoryImage());
         CUSBConnect& conn = bench.conn;
 
-        OrvikDlg editor(&conn, nullptr, Qt::WindowFlags());
-        editor.show();
-        auto shoot = [&](const QString& name) {
+        // Each tab is drawn by an editor of its own, chosen after the editor's
+        // first paint, as a user first sees it: widgets of a page not shown
+        // yet take their style when it is shown.
+        auto shoot = [&](QTabWidget* Ui::Orvik::*tabs, int index, const QString& name) {
+            OrvikDlg editor(&conn, nullptr, Qt::WindowFlags());
+            editor.show();
+            QApplication::processEvents();
+            (editor.ui.*tabs)->setCurrentIndex(index);
             QApplication::processEvents();
             editor.grab().save(folder.filePath(name + ".png"));
+            editor.m_bConnected = false;
         };
-        for (int g = 0; g < editor.ui.m_tabGlob->count(); ++g)
-        {
-            editor.ui.m_tabGlob->setCurrentIndex(g);
-            shoot(QString("glob%1").arg(g));
-        }
-        editor.ui.m_tabGlob->setCurrentIndex(0);
-        for (int t = 0; t < editor.ui.m_tabAlone->count(); ++t)
-        {
-            editor.ui.m_tabAlone->setCurrentIndex(t);
-            shoot(QString("tab%1").arg(t, 2, 10, QChar('0')));
-        }
+        for (int g = 0; g < 4; ++g)
+            shoot(&Ui::Orvik::m_tabGlob, g, QString("glob%1").arg(g));
+        for (int t = 0; t < 11; ++t)
+            shoot(&Ui::Orvik::m_tabAlone, t, QString("tab%1").arg(t, 2, 10, QChar('0')));
+
+        OrvikDlg editor(&conn, nullptr, Qt::WindowFlags());
+        editor.show();
+        QApplication::processEvents();
+        editor.ui.m_tabAlone->setCurrentIndex(editor.ui.m_tabAlone->count() - 1);
         savePopup(editor.ui.m_cbMode, folder.filePath("popup_mode.png"));
         savePopup(editor.ui.m_cbKeybedChan, folder.filePath("popup_keybed_channel.png"));
         savePopup(editor.ui.pads1->findChildren<QComboBox*>().first(), folder.filePath("popup_pad_type.png"));

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -113,6 +114,8 @@ private slots:
     void constructionWritesNothing();
     void formStartsAsDrawn();
     void comboListsWaitUntilOpened();
+    void rowsWaitForTheirPage_data();
+    void rowsWaitForTheirPage();
     void themeFromApplicationSheet();
     void controlWritesExactlyItsField_data();
     void controlWritesExactlyItsField();
@@ -601,6 +604,63 @@ void TestOrvikEditing::comboListsWaitUntilOpened()
         type->hidePopup();
     }
     qApp->setStyleSheet(QString());
+}
+
+void TestOrvikEditing::rowsWaitForTheirPage_data()
+{
+    QTest::addColumn<int>("tab");
+    const char* const names[] = {"Pad 1-4",  "Pad 5-8",   "Pad 9-12",   "Pad 13-16",    "Keybed",   "Knob 1-4",
+                                 "Knob 5-8", "Knob 9-12", "Knob 13-16", "Strips/Pedal", "Transport"};
+    for (int tab = 0; tab < 11; ++tab)
+        QTest::newRow(names[tab]) << tab;
+}
+
+// The rows built in code take their style when their page is first shown, not
+// ahead of the editor's first paint, and then show what rows styled at once show.
+void TestOrvikEditing::rowsWaitForTheirPage()
+{
+    QFETCH(int, tab);
+    AppSheet sheet;
+    OrvikBench bench;
+    auto shownTab = [tab](OrvikDlg* e) {
+        e->show();
+        if (!QTest::qWaitForWindowExposed(e))
+            return QImage();
+        QApplication::processEvents();
+        e->ui.m_tabAlone->setCurrentIndex(tab);
+        QApplication::processEvents();
+        return e->grab().toImage();
+    };
+    // The rows are the pages' children without an object name.
+    auto rowsOf = [](QWidget* page) {
+        QList<QWidget*> rows;
+        for (QWidget* w : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->objectName().isEmpty())
+                rows << w;
+        return rows;
+    };
+    auto polished = [](const QWidget* w) { return w->testAttribute(Qt::WA_WState_Polished); };
+
+    OrvikDlg* e = bench.open();
+    for (QWidget* w : e->findChildren<QWidget*>())
+        w->ensurePolished();
+    const QImage expected = shownTab(e);
+    QVERIFY(!expected.isNull());
+
+    e = bench.open();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    QApplication::processEvents();
+    QTabWidget* tabs = e->ui.m_tabAlone;
+    QCOMPARE(tabs->currentIndex(), 0);
+    for (QWidget* w : rowsOf(tabs->widget(0)))
+        QCOMPARE(polished(w), w->isVisible());
+    QCOMPARE(rowsOf(tabs->widget(tab)).isEmpty(), tab == 9);  // Strips/Pedal is all of the form
+    for (int t = 1; t < tabs->count(); ++t)
+        for (QWidget* w : rowsOf(tabs->widget(t)))
+            QVERIFY2(!polished(w), qPrintable(tabs->tabText(t) + " " + w->metaObject()->className()));
+
+    QCOMPARE(shownTab(e), expected);
 }
 
 // The theme comes from the application style sheet alone.
