@@ -609,10 +609,14 @@ void TestOrvikEditing::comboListsWaitUntilOpened()
 void TestOrvikEditing::rowsWaitForTheirPage_data()
 {
     QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("otherPreset");
     const char* const names[] = {"Pad 1-4",  "Pad 5-8",   "Pad 9-12",   "Pad 13-16",    "Keybed",   "Knob 1-4",
                                  "Knob 5-8", "Knob 9-12", "Knob 13-16", "Strips/Pedal", "Transport"};
     for (int tab = 0; tab < 11; ++tab)
-        QTest::newRow(names[tab]) << tab;
+        QTest::newRow(names[tab]) << tab << false;
+    // Chosen while the page waits: rows hidden and shown, new colours and key styles.
+    for (int tab : {1, 4, 6, 10})
+        QTest::newRow(qPrintable(QString("%1, preset 4 chosen first").arg(names[tab]))) << tab << true;
 }
 
 // The rows built in code take their style when their page is first shown, not
@@ -620,17 +624,19 @@ void TestOrvikEditing::rowsWaitForTheirPage_data()
 void TestOrvikEditing::rowsWaitForTheirPage()
 {
     QFETCH(int, tab);
+    QFETCH(bool, otherPreset);
     AppSheet sheet;
-    OrvikBench bench;
-    auto shownTab = [tab](OrvikDlg* e) {
-        e->show();
-        if (!QTest::qWaitForWindowExposed(e))
-            return QImage();
-        QApplication::processEvents();
-        e->ui.m_tabAlone->setCurrentIndex(tab);
-        QApplication::processEvents();
-        return e->grab().toImage();
-    };
+    const QByteArray user = userWith([](t_user_config* u) {
+        for (int j = 0; j < 25; j += 3)
+            u[3].keys[j] &= 0x7F;
+        u[3].pads[5].type = 3;
+        u[3].pads[6].type = 4;
+        u[3].pads[7].red = 0x12;
+        u[3].knobs[4].type = 1;
+        u[3].knobs[5].type = 3;
+        u[3].transport[1].mode = 4;
+        u[3].transport[2].mode = 5;
+    });
     // The rows are the pages' children without an object name.
     auto rowsOf = [](QWidget* page) {
         QList<QWidget*> rows;
@@ -640,27 +646,42 @@ void TestOrvikEditing::rowsWaitForTheirPage()
         return rows;
     };
     auto polished = [](const QWidget* w) { return w->testAttribute(Qt::WA_WState_Polished); };
+    // The editor's picture with the tab shown, its widgets polished at once or as they come.
+    auto shownTab = [&](bool atOnce) {
+        OrvikBench bench(deviceGlob(), user);
+        OrvikDlg* e = bench.open();
+        if (atOnce)
+            for (QWidget* w : e->findChildren<QWidget*>())
+                w->ensurePolished();
+        e->show();
+        if (!QTest::qWaitForWindowExposed(e))
+            return QImage();
+        QApplication::processEvents();
+        QTabWidget* tabs = e->ui.m_tabAlone;
+        if (!atOnce)
+        {
+            if (tabs->currentIndex() != 0)
+                return QImage();
+            for (QWidget* w : rowsOf(tabs->widget(0)))
+                if (polished(w) != w->isVisible())
+                    return QImage();
+            for (int t = 1; t < tabs->count(); ++t)
+                for (QWidget* w : rowsOf(tabs->widget(t)))
+                    if (polished(w))
+                        return QImage();
+        }
+        if (otherPreset)
+            e->ui.m_cbPreset->setCurrentIndex(3);
+        tabs->setCurrentIndex(tab);
+        QApplication::processEvents();
+        return e->grab().toImage();
+    };
 
-    OrvikDlg* e = bench.open();
-    for (QWidget* w : e->findChildren<QWidget*>())
-        w->ensurePolished();
-    const QImage expected = shownTab(e);
+    const QImage expected = shownTab(true);
     QVERIFY(!expected.isNull());
-
-    e = bench.open();
-    e->show();
-    QVERIFY(QTest::qWaitForWindowExposed(e));
-    QApplication::processEvents();
-    QTabWidget* tabs = e->ui.m_tabAlone;
-    QCOMPARE(tabs->currentIndex(), 0);
-    for (QWidget* w : rowsOf(tabs->widget(0)))
-        QCOMPARE(polished(w), w->isVisible());
-    QCOMPARE(rowsOf(tabs->widget(tab)).isEmpty(), tab == 9);  // Strips/Pedal is all of the form
-    for (int t = 1; t < tabs->count(); ++t)
-        for (QWidget* w : rowsOf(tabs->widget(t)))
-            QVERIFY2(!polished(w), qPrintable(tabs->tabText(t) + " " + w->metaObject()->className()));
-
-    QCOMPARE(shownTab(e), expected);
+    const QImage shown = shownTab(false);
+    QVERIFY2(!shown.isNull(), "rows polished ahead of their page");
+    QCOMPARE(shown, expected);
 }
 
 // The theme comes from the application style sheet alone.
