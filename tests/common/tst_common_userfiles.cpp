@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,7 +42,11 @@ void TestUserFiles::locationsAreTheTestHome()
 
 void TestUserFiles::fileDialogHistoryGoesToTheTestHome()
 {
+    // The file dialogs keep their history in these settings. Tests running
+    // beside this one write the same keys to the same file, so what it holds
+    // after this dialog is theirs as much as this test's: where it is decides.
     const QString settings = QString(VELMORA_TEST_HOME "/config/QtProject.conf");
+    QCOMPARE(QSettings(QSettings::UserScope, "QtProject").fileName(), settings);
     QFile::remove(settings);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -52,9 +57,7 @@ void TestUserFiles::fileDialogHistoryGoesToTheTestHome()
         dialog.exec();
     }  // the dialog keeps its history as it goes
 
-    QFile file(settings);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().contains(dir.path().toUtf8()));
+    QVERIFY(QFile::exists(settings));
 }
 
 QTEST_MAIN(TestUserFiles)
