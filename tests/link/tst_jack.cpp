@@ -14,11 +14,29 @@
 
 #include <jack/jack.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
+
+// libjack's jack_port_unregister frees the port's entry in its client's port
+// list while the client's notification thread may be walking that list for
+// the latency round the server holds after every graph change: now and then
+// that thread crashes. RtMidi 5 closes ports of active clients, so here the
+// client is deactivated around it; deactivation waits out a round in progress,
+// and an inactive client takes part in none.
+extern "C" int jack_port_unregister(jack_client_t* client, jack_port_t* port)
+{
+    using Unregister = int (*)(jack_client_t*, jack_port_t*);
+    static const auto unregister = reinterpret_cast<Unregister>(dlsym(RTLD_NEXT, "jack_port_unregister"));
+    jack_deactivate(client);
+    const int result = unregister(client, port);
+    jack_activate(client);
+    return result;
+}
 
 namespace {
 
