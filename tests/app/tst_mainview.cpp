@@ -429,8 +429,10 @@ void TestMainWindow::supervisionFollowsTheEditedDevice()
         QTest::qWait(400);
         QCOMPARE(e->reads, readsWhileMissing);
 
-        // Back again: unmasked, told once, reading again.
+        // Back again: unmasked, told once, reading again. The port watch
+        // compares counts only, and may have had no round while it was gone.
         orvik->plug();
+        w.postPortChange();
         QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), kPatience);
         QVERIFY(e->m_bConnected);
         QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
@@ -451,6 +453,7 @@ void TestMainWindow::supervisionFollowsTheEditedDevice()
     QVERIFY(waitForScan());
     QVERIFY(editor->m_pMaskWidget->isHidden());
     orvik->plug();
+    w.postPortChange();
     QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 1, kPatience);
     QTest::qWait(300);
     QCOMPARE(readsSince(*orvik, requests), 0);
