@@ -448,8 +448,11 @@ void TestMainWindow::supervisionFollowsTheEditedDevice()
     QVERIFY(!connectionListensTo(*orvik));
 
     // A closed editor is never touched again: no reads, no mask, no calls.
+    // The port watch may not have seen the replug yet, and the same count
+    // again would be no change to it: the test reports both changes itself.
     const std::size_t requests = orvik->requestCount();
     orvik->unplug();
+    w.postPortChange();
     QVERIFY(waitForScan());
     QVERIFY(editor->m_pMaskWidget->isHidden());
     orvik->plug();
