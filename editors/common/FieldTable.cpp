@@ -3,6 +3,7 @@
 #include "SwitchButton.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 void FieldTable::bindImage(EFlashType region, unsigned char* image, unsigned size)
@@ -131,6 +132,9 @@ void FieldTable::showEntry(const Entry& e, unsigned userBase) const
     if (e.maxShown >= 0 && value > e.maxShown)
         value = e.maxShown;
 
+    // A slot run from here would store what the widget shows (a clamped spin
+    // value) and write it into whatever preset is selected by then.
+    const QSignalBlocker blocker(e.widget);
     if (auto* combo = qobject_cast<QComboBox*>(e.widget))
         combo->setCurrentIndex(value < combo->count() ? value : -1);
     else if (auto* spin = qobject_cast<QSpinBox*>(e.widget))

@@ -32,7 +32,7 @@ struct FieldWrite
 // SwitchButton) to its field in the device's memory: region, offset, width and
 // encoding. Shared slots look the sender up here, store the value into the
 // editor's image and write the bytes the table names; redraws show the image
-// through the same table.
+// through the same table, without running those slots.
 //
 // Offsets of FLASH_USER fields are relative to a record (a preset) whose start
 // in the image and on the device the caller passes as userBase; FLASH_GLOBAL
@@ -64,8 +64,11 @@ public:
     // a negative combo index (a combo without a current item).
     bool store(const QObject* widget, int value, unsigned userBase, FieldWrite& write) const;
 
-    // Sets the widget from the image without blocking its signals. A combo byte
-    // outside its items leaves the combo without a current item.
+    // Sets the widget from the image with its signals blocked: drawing the
+    // image runs no slot, so it stores and writes nothing. A widget that cannot
+    // show the stored value (a combo byte outside its items: no current item; a
+    // spin value out of range: the nearest end) leaves the image's bytes as
+    // they are until the user edits it.
     void show(const QObject* widget, unsigned userBase) const;
     // Shows every field of region, in table order.
     void showRegion(EFlashType region, unsigned userBase) const;

@@ -256,7 +256,7 @@ unsigned OrvikDlg::selectedPresetBase() const
 
 void OrvikDlg::initGlobData()
 {
-    // Signals stay connected: a widget whose shown value changes writes it back.
+    // Shows the image only; the preset rows are the caller's to redraw.
     m_fields.showRegion(FLASH_GLOBAL, 0);
 }
 
@@ -265,8 +265,7 @@ void OrvikDlg::changeUserConfig(int p)
     m_bPollEnable = false;
     const t_user_config& preset = m_usr[p];
 
-    // Every value widget of the preset, in table order; each one whose shown
-    // value changes writes it back through its slot.
+    // Every value widget of the preset, in table order; nothing is written.
     m_fields.showRegion(FLASH_USER, ORVIK_PRESET_SIZE * p);
 
     for (int k = 0; k < m_listPod.size(); ++k)
@@ -334,7 +333,9 @@ void OrvikDlg::poll()
     if (std::memcmp(m_pollUsr, head, sizeof(m_pollUsr)) != 0)
     {
         std::memcpy(head, m_pollUsr, sizeof(m_pollUsr));
-        changeUserConfig(p);
+        // The read let events through: the user may have chosen another
+        // preset meanwhile, and that one is what the selector shows.
+        changeUserConfig(currentPreset());
     }
 }
 
@@ -344,12 +345,9 @@ void OrvikDlg::ConnectStateChange()
         return;
     readDevice();
 
-    // Redrawn as a poll that saw both blocks change would, except that
-    // selecting the device's preset must not write the preset byte back.
-    const bool blocked = ui.m_cbPreset->blockSignals(true);
+    // Redrawn as a poll that saw both blocks change would.
     initGlobData();
     changeUserConfig(currentPreset());
-    ui.m_cbPreset->blockSignals(blocked);
 }
 
 void OrvikDlg::InsertText(QString text, QColor color)
@@ -374,10 +372,19 @@ void OrvikDlg::comBoxChange(int index)
     if (index < 0)
         return;
     QObject* from = sender();
-    if (!storeField(from, index))
+    if (from != ui.m_cbPreset)
+    {
+        storeField(from, index);
         return;
-    if (from == ui.m_cbPreset)
-        changeUserConfig(index);
+    }
+    FieldWrite write;
+    if (!m_fields.store(from, index, 0, write))
+        return;
+    // The preset's rows are drawn before its byte goes out: the write lets
+    // events through, and an edit or another pick made then must find the rows
+    // showing the preset that the selector and m_glob name.
+    changeUserConfig(currentPreset());
+    sendDataToDevice(write.region, write.address, write.data, write.length);
 }
 
 void OrvikDlg::spinBoxChange(int value)

@@ -70,14 +70,12 @@ void OrvikDlg::importConfig()
     Ulbo::writeConfig(s_strPresetDirKey, Ulbo::get_folder_from_path(name));
 
     // Taken after the dialog: a poll while it was open may have followed the
-    // device to another preset, and the redraw below writes back to the preset
-    // the selector shows.
+    // device to another preset, the one the selector shows.
     const int p = currentPreset();
     unsigned char* preset = reinterpret_cast<unsigned char*>(&m_usr[p]);
     if (!EditorIo::readExactFile(file, preset, ORVIK_PRESET_SIZE))
         return;
-    // A poll while the failure box is open would redraw the file's bytes and
-    // write them back.
+    // A poll while the failure box is open would redraw the file's bytes.
     bool written = false;
     {
         const PollGuard::Hold hold(m_pollGuard);
@@ -85,7 +83,8 @@ void OrvikDlg::importConfig()
         if (!written)
             rereadImage(FLASH_USER, ORVIK_PRESET_SIZE * p, preset, ORVIK_PRESET_SIZE);
     }
-    changeUserConfig(p);
+    // The write let events through; the selector may name another preset now.
+    changeUserConfig(currentPreset());
     // The device keeps the preset only after "Save Config".
     if (written)
         Ulbo::AfxMessageBox(tr("Import success!"));

@@ -242,8 +242,9 @@ void OrvikII::fieldChanged(QWidget* widget, int value)
     // and writes nothing.
     if (!m_fields.store(widget, value, fieldBase(widget), write))
         return;
-    WriteFlash(write.region, write.address, write.data, write.length);
 
+    // Followed up before the write: it lets events through, and an edit made
+    // then goes to the preset m_glob names, which the groups must show.
     const unsigned char byte = static_cast<unsigned char>(value);
     if (widget == ui.cb_knob1)
         knobTypeChange();
@@ -259,9 +260,11 @@ void OrvikII::fieldChanged(QWidget* widget, int value)
         Ulbo::setCcStr(ui.lbl_PedalCC, byte);
     else if (widget == ui.cb_preset)
         presetChange();
+
+    WriteFlash(write.region, write.address, write.data, write.length);
 }
 
-// --- redraws; the widgets stay connected, so a changed shown value is written back ---
+// --- redraws: they show the images and write nothing ---
 
 void OrvikII::setGlobData()
 {

@@ -31,9 +31,6 @@ enum ViweType
 // between the detail groups of a knob, a pad, a key, the wheels and the pedal.
 // Every edit is written through at once; the base's operations save, export,
 // import and restore. A poll follows the device every second.
-//
-// Unlike the other keyboard editors, its redraws keep the widgets' signals
-// connected, so a widget whose shown value changes writes it back.
 class OrvikII : public BaseProductView
 {
     Q_OBJECT
@@ -83,8 +80,8 @@ private:
     // plus the current knob, pad or key for the widgets of a detail group.
     unsigned fieldBase(const QObject* widget) const;
     void showField(QWidget* widget);
-    // Stores value at the widget's field, writes it and runs what follows the
-    // edit of that widget.
+    // Stores value at the widget's field, runs what follows the edit of that
+    // widget and writes it.
     void fieldChanged(QWidget* widget, int value);
 
     // Loads of the detail groups that viewShowHide and the set...Data share.

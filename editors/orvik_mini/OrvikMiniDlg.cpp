@@ -181,6 +181,8 @@ void OrvikMiniDlg::initGlobData()
     m_fields.showRegion(FLASH_GLOBAL, 0);
     m_fields.show(ui.m_cbPitchdet, 0);
     m_fields.show(ui.m_cbModSpeed, 0);
+    // The table shows the port without running its slot.
+    updatePortView();
     m_bSendEnable = true;
 }
 
@@ -272,13 +274,7 @@ void OrvikMiniDlg::comBoxChange(int index)
         return;
     QObject* from = sender();
     if (from == ui.m_cbInputmode)
-    {
-        // With the jack used as MIDI out the pedal has no type, CC or values.
-        const bool pedal = index == 0;
-        for (QWidget* w : std::initializer_list<QWidget*>{ui.m_cbSustainType, ui.m_sbSustainCc,
-                                                          ui.m_sbSustainUp, ui.m_sbSustainDown})
-            w->setEnabled(pedal);
-    }
+        updatePortView();
     storeField(from, index);
     if (from == ui.cb_sus1)
         updateSusView();
@@ -307,6 +303,15 @@ void OrvikMiniDlg::txtChange()
     t_sys& sys = m_usr.btn_para.sys;
     if (parseCustomMessage(ui.txt_susSys->toPlainText(), sys))
         sendDataToDevice(FLASH_USER, kSysAddress, reinterpret_cast<const unsigned char*>(&sys), sizeof(t_sys));
+}
+
+void OrvikMiniDlg::updatePortView()
+{
+    // With the jack used as MIDI out the pedal has no type, CC or values.
+    const bool pedal = ui.m_cbInputmode->currentIndex() == 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.m_cbSustainType, ui.m_sbSustainCc, ui.m_sbSustainUp,
+                                                      ui.m_sbSustainDown})
+        w->setEnabled(pedal);
 }
 
 void OrvikMiniDlg::updateKnobView()

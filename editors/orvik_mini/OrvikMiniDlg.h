@@ -76,6 +76,7 @@ private:
     void restoreFactory();
     void resetSustainPedal();
 
+    void updatePortView();
     void updateKnobView();
     void updateSusView();
 
@@ -84,7 +85,7 @@ private:
     unsigned char m_pollGlob[sizeof(t_mini_glob)];
     unsigned char m_pollUsr[sizeof(t_keybed)];
     // False while a redraw or the pedal reset sets widgets: their slots then
-    // neither store nor write. Unlike the 25-key editor, redraws write nothing.
+    // neither store nor write.
     bool m_bSendEnable;
     int m_nMidiTimerId;
     int m_nPollTimerId;

@@ -121,8 +121,8 @@ private slots:
     void controlWritesExactlyItsField();
     void customMessageWritesOnlyWhenParsedBytesChange();
     void choosingPresetWritesPresetByteAndRedraws();
-    void redrawWritesBackWhatWidgetsChange_data();
-    void redrawWritesBackWhatWidgetsChange();
+    void redrawWritesNothing_data();
+    void redrawWritesNothing();
     void byteOutsideComboItemsStaysUntouched();
     void presetByteAboveSevenCountsAsSeven();
     void longCustomMessageShownInFullAndCutOnlyWhenEdited();
@@ -362,13 +362,8 @@ void TestOrvikEditing::choosingPresetWritesPresetByteAndRedraws()
     QCOMPARE(writes[0].region, GLOBAL);
     QCOMPARE(writes[0].address, 0u);
     QCOMPARE(writes[0].data, hex("02"));
-    // The redraw writes back, to preset 3's addresses, the values that changed
-    // on the widgets: the device keeps its bytes.
-    for (std::size_t i = 1; i < writes.size(); ++i)
-    {
-        QCOMPARE(writes[i].region, USER);
-        QVERIFY(writes[i].address >= 948 && writes[i].address < 948 + 474);
-    }
+    // The redraw only shows preset 3.
+    QCOMPARE(writes.size(), std::size_t(1));
     QCOMPARE(bench.user(), user);
     QCOMPARE(uint8_t(bench.glob()[0]), uint8_t(2));
     QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), 5);
@@ -381,42 +376,38 @@ void TestOrvikEditing::choosingPresetWritesPresetByteAndRedraws()
     QCOMPARE(bench.writes()[0].address, 948u);
 }
 
-void TestOrvikEditing::redrawWritesBackWhatWidgetsChange_data()
+void TestOrvikEditing::redrawWritesNothing_data()
 {
     QTest::addColumn<int>("shownTempo");
     QTest::addColumn<int>("deviceTempo");
-    QTest::addColumn<QByteArray>("written");
-    QTest::addColumn<int>("imageTempo");
 
-    // A tempo of 20 shows 30: written back only when the box showed another value.
-    QTest::newRow("20 after 120: 30 written") << 120 << 20 << hex("1E 00") << 30;
-    QTest::newRow("20 after 30: nothing") << 30 << 20 << QByteArray() << 20;
-    QTest::newRow("300 after 120: itself") << 120 << 300 << hex("2C 01") << 300;
+    // A tempo of 20 shows 30; the device and the image keep 20.
+    QTest::newRow("20 after 120") << 120 << 20;
+    QTest::newRow("20 after 30") << 30 << 20;
+    QTest::newRow("300 after 120") << 120 << 300;
 }
 
-void TestOrvikEditing::redrawWritesBackWhatWidgetsChange()
+void TestOrvikEditing::redrawWritesNothing()
 {
     QFETCH(int, shownTempo);
     QFETCH(int, deviceTempo);
-    QFETCH(QByteArray, written);
-    QFETCH(int, imageTempo);
 
     OrvikBench bench(globWith([&](t_glob& g) { g.tempo = uint16_t(shownTempo); }));
     OrvikDlg* e = bench.open();
     bench.setGlobBytes(16, bytesOf(uint16_t(deviceTempo)));
+    const QByteArray glob = bench.glob();
 
     bench.poll();
 
-    const std::vector<Req> writes = bench.writes();
-    QCOMPARE(writes.size(), std::size_t(written.isEmpty() ? 0 : 1));
-    if (!written.isEmpty())
-    {
-        QCOMPARE(writes[0].region, GLOBAL);
-        QCOMPARE(writes[0].address, 16u);
-        QCOMPARE(writes[0].data, written);
-    }
-    QCOMPARE(int(e->m_glob.tempo), imageTempo);
+    QCOMPARE(bench.writes().size(), std::size_t(0));
+    QCOMPARE(bench.glob(), glob);
+    QCOMPARE(int(e->m_glob.tempo), deviceTempo);
     QCOMPARE(e->ui.m_sbTempo->value(), qBound(30, deviceTempo, 300));
+
+    // The user's edit of the box writes what it shows.
+    e->ui.m_sbTempo->setValue(200);
+    QCOMPARE(bench.writes().size(), std::size_t(1));
+    QCOMPARE(bench.writes()[0].data, hex("C8 00"));
 }
 
 void TestOrvikEditing::byteOutsideComboItemsStaysUntouched()
@@ -435,14 +426,11 @@ void TestOrvikEditing::byteOutsideComboItemsStaysUntouched()
     QCOMPARE(e->m_listPpr[1].cbMode->currentIndex(), -1);
     QCOMPARE(e->m_listPod[0].lblValue1->text(), QString("Note"));  // captions kept
 
-    // A redraw from the device (the gate changed there) writes the gate back
-    // and nothing of the unknown bytes.
+    // A redraw from the device (the gate changed there) writes nothing.
     bench.setGlobBytes(10, hex("3C"));
     bench.poll();
-    for (const Req& w : bench.writes())
-        QVERIFY2(!(w.region == GLOBAL && w.address == 6), "scale root written");
-    QCOMPARE(bench.writes().size(), std::size_t(1));
-    QCOMPARE(bench.writes()[0].address, 10u);
+    QCOMPARE(e->ui.m_sbGate->value(), 60);
+    QCOMPARE(bench.writes().size(), std::size_t(0));
     QCOMPARE(uint8_t(bench.glob()[6]), uint8_t(0x20));
     QCOMPARE(bench.user(), user);
     QCOMPARE(e->m_glob.scaleRoot, uint8_t(0x20));

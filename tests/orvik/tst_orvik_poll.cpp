@@ -115,21 +115,8 @@ void TestOrvikPoll::presetSwitchOnDeviceSelectsIt()
 
     QCOMPARE(e->ui.m_cbPreset->currentIndex(), 3);
     QCOMPARE(e->ui.m_sbKeybedTranspose->value(), -5);
-    int presetWrites = 0;
-    for (const Req& w : bench.writes())
-    {
-        if (w.region == GLOBAL)
-        {
-            QCOMPARE(w.address, 0u);
-            QCOMPARE(w.data, hex("03"));
-            ++presetWrites;
-        }
-        else
-        {
-            QVERIFY(w.address >= 3 * 474 && w.address < 4 * 474);
-        }
-    }
-    QCOMPARE(presetWrites, 1);
+    // Following the device writes nothing back, the preset byte neither.
+    QCOMPARE(bench.writes().size(), std::size_t(0));
     QCOMPARE(bench.glob(), glob);
     QCOMPARE(bench.user(), user);
 }

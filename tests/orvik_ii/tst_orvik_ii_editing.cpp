@@ -220,15 +220,12 @@ void TestOrvikIIEditing::presetChoiceRedrawsFromThatPreset()
 
     e->ui.cb_preset->setCurrentIndex(3);
 
-    // The preset byte first; then the redraw writes back the fields whose
-    // shown value changed (keybed channel, knob 1 cc), as the device holds them.
+    // The preset byte only; the redraw shows preset 4 and writes nothing.
     const std::vector<Req> writes = bench.writes();
-    QCOMPARE(writes.size(), std::size_t(3));
+    QCOMPARE(writes.size(), std::size_t(1));
     QCOMPARE(writes[0].region, GLOBAL);
     QCOMPARE(writes[0].address, 0u);
     QCOMPARE(writes[0].data, hex("03"));
-    QCOMPARE(writes[1].address, 3 * ORVIK_II_PRESET_SIZE);
-    QCOMPARE(writes[2].address, 3 * ORVIK_II_PRESET_SIZE + 33);
     QCOMPARE(bench.glob()[0], char(3));
     QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), 3);
     QCOMPARE(e->ui.sp_knob4->value(), 20);
@@ -297,8 +294,8 @@ void TestOrvikIIEditing::detailViewsFromThePicture()
     QVERIFY(!e->ui.g_pedal->isHidden());
     QCOMPARE(e->ui.m_sbSustainCc->value(), 66);
     QCOMPARE(e->ui.lbl_PedalCC->text(), s_arrCcName[66]);
-    // Loading the groups wrote back only the values just read.
-    QVERIFY(!bench.writes().empty());
+    // Loading the groups wrote nothing.
+    QCOMPARE(bench.writes().size(), std::size_t(0));
     QCOMPARE(bench.user(), usr);
     QCOMPARE(bench.imageUser(), usr);
 }

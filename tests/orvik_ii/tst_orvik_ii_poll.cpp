@@ -21,15 +21,15 @@ private slots:
     void followsTheKeybed();
     void followsThePresetNumber_data();
     void followsThePresetNumber();
-    void clampedTempoIsWrittenBack();
+    void clampedTempoIsShownNotWritten();
     void failedReadChangesNothing();
     void reconnectRedrawsEveryGroup_data();
     void reconnectRedrawsEveryGroup();
     void mcpKeyFollowsItsBytes_data();
     void mcpKeyFollowsItsBytes();
     void clearEmptiesMidiCodeView();
-    void noPollInsideAPollOrARedraw_data();
-    void noPollInsideAPollOrARedraw();
+    void noPollInsideAPollOrAReload_data();
+    void noPollInsideAPollOrAReload();
     void editDuringAPollReadIsKept_data();
     void editDuringAPollReadIsKept();
 };
@@ -94,15 +94,20 @@ void TestOrvikIIPoll::followsThePresetNumber()
     QCOMPARE(bench.user(), deviceUser());
 }
 
-void TestOrvikIIPoll::clampedTempoIsWrittenBack()
+void TestOrvikIIPoll::clampedTempoIsShownNotWritten()
 {
     OrvikIIBench bench;
     OrvikII* e = bench.open();
     bench.setGlobBytes(16, hex("14 00"));  // 20, below the spin box's 30
     bench.poll();
     QCOMPARE(e->ui.m_sbTempo->value(), 30);
-    QCOMPARE(e->m_glob.tempo, uint16_t(30));
-    QCOMPARE(bench.glob().mid(16, 2), hex("1E 00"));
+    QCOMPARE(e->m_glob.tempo, uint16_t(20));
+    QCOMPARE(bench.glob().mid(16, 2), hex("14 00"));
+    QCOMPARE(bench.writes().size(), std::size_t(0));
+
+    // Until the user edits the box.
+    e->ui.m_sbTempo->setValue(31);
+    QCOMPARE(bench.glob().mid(16, 2), hex("1F 00"));
 }
 
 void TestOrvikIIPoll::failedReadChangesNothing()
@@ -240,23 +245,23 @@ void TestOrvikIIPoll::clearEmptiesMidiCodeView()
     QVERIFY(view->toPlainText().isEmpty());
 }
 
-// A box that runs its own event loop inside a poll (the link's box about a
-// malformed reply) or inside a redraw (a failed write-back) lets poll ticks
-// through; none of them may start another poll.
-void TestOrvikIIPoll::noPollInsideAPollOrARedraw_data()
+// A box that runs its own event loop inside a poll or inside a reload (the
+// link's box about a malformed reply) lets poll ticks through; none of them
+// may start another poll.
+void TestOrvikIIPoll::noPollInsideAPollOrAReload_data()
 {
-    QTest::addColumn<bool>("inRedraw");
+    QTest::addColumn<bool>("inReload");
     QTest::newRow("inside a poll's read") << false;
-    QTest::newRow("inside a redraw's write") << true;
+    QTest::newRow("inside a reconnect's read") << true;
 }
 
-void TestOrvikIIPoll::noPollInsideAPollOrARedraw()
+void TestOrvikIIPoll::noPollInsideAPollOrAReload()
 {
-    QFETCH(bool, inRedraw);
+    QFETCH(bool, inReload);
     QByteArray usr = deviceUser();
     usr[ORVIK_II_PRESET_SIZE + 33] = 5;  // preset 2's knob 1 differs from preset 1's
     OrvikIIBench bench(deviceGlob(), usr);
-    OrvikII* e = bench.open();
+    bench.open();
     AlertCloser closer;
     std::size_t readsInBox = 0;
     closer.onBox = [&] {
@@ -268,16 +273,11 @@ void TestOrvikIIPoll::noPollInsideAPollOrARedraw()
         readsInBox += bench.reads().size() - before;
     };
 
-    if (inRedraw)
-    {
-        bench.sim.addFault({Fault::NoReply, Kind::Write, 1, 1});  // the knob's write-back
-        e->ui.cb_preset->setCurrentIndex(1);
-    }
+    bench.sim.addFault(Fault::BadChecksum, Kind::Read);
+    if (inReload)
+        bench.reconnect();
     else
-    {
-        bench.sim.addFault(Fault::BadChecksum, Kind::Read);
         bench.poll();
-    }
 
     QCOMPARE(closer.shown.size(), 1);
     QCOMPARE(readsInBox, std::size_t(0));

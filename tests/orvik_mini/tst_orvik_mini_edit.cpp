@@ -288,6 +288,15 @@ void TestOrvikMiniEdit::midiOutDisablesPedalWidgets()
     for (const char* n : pedal)
         QVERIFY2(b.widget<QWidget>(n)->isEnabled(), n);
     QCOMPARE(b.glob().at(14), '\x00');
+
+    // The device's own change, drawn by the poll, does the same and writes nothing.
+    b.sim.setMemory(SimController::RegionGlobal, QByteArray(1, '\x01'), 14);
+    b.sim.clearRequests();
+    b.poll();
+    QCOMPARE(port->currentIndex(), 1);
+    for (const char* n : pedal)
+        QVERIFY2(!b.widget<QWidget>(n)->isEnabled(), n);
+    QCOMPARE(b.writes().size(), std::size_t(0));
 }
 
 void TestOrvikMiniEdit::knobTypeView_data()
