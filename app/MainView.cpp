@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <map>
+#include <string>
+
 namespace {
 
 unsigned int portPair(int outPort, int inPort)
@@ -100,42 +103,58 @@ void MainView::init_thread()
 void MainView::getPortInfo()
 {
     m_listDevice.clear();
+    // The answers of the pairs listed by this scan; a pair that is not listed
+    // any more is forgotten, so that one coming back is asked again.
+    std::map<PairKey, int> answers;
     try {
         std::unique_ptr<MidiInput> in = MidiService::current()->createInput("RtMidi Input Client", 100);
         std::unique_ptr<MidiOutput> out = MidiService::current()->createOutput("RtMidi Output Client");
         const unsigned int inCount = in->getPortCount();
         const unsigned int outCount = out->getPortCount();
 
+        std::map<std::string, int> inputsOfName;
         for (unsigned int i = 0; i < inCount; ++i) {
             const std::string inName = in->getPortName(i);
+            const int inOccurrence = inputsOfName[inName]++;
+            int outOccurrence = 0;
             for (unsigned int j = 0; j < outCount; ++j) {
                 if (out->getPortName(j) != inName)
                     continue;
 
-                m_pUsbConnect->close();
-                if (!m_pUsbConnect->open(portPair(j, i), true)) {
-                    m_pUsbConnect->close();
+                const PairKey key{inName, inOccurrence, outOccurrence++};
+                const auto known = m_probeAnswers.find(key);
+                const int answer = known != m_probeAnswers.end() ? known->second : probePair(j, i);
+                answers[key] = answer;
+                if (answer == kNoAnswer)
                     continue;
-                }
-                const int row = Ulbo::CompDeviceName(m_pUsbConnect->m_strDeviceName);
-                if (row < 0) {
-                    // Another maker's model on this input: its other outputs are not tried.
-                    m_pUsbConnect->close();
-                    break;
-                }
-                DeviceInfo info = s_arrDevice[row];
+                if (answer == kForeignModel)
+                    break; // another maker's model on this input: its other outputs are not tried
+                DeviceInfo info = s_arrDevice[answer];
                 info.nInPort = static_cast<int>(i);
                 info.nOutPort = static_cast<int>(j);
                 m_listDevice.append(info);
-                m_pUsbConnect->close();
             }
         }
     } catch (const RtMidiError& e) {
         // The scan stops here; the entries found so far stay listed.
+        m_probeAnswers = std::move(answers);
         Ulbo::AfxMessageBox(QString::fromStdString(e.getMessage()));
         return;
     }
+    m_probeAnswers = std::move(answers);
     ui.lbl_waitDeviceConnect->setVisible(m_listDevice.isEmpty());
+}
+
+int MainView::probePair(unsigned int outPort, unsigned int inPort)
+{
+    m_pUsbConnect->close();
+    if (!m_pUsbConnect->open(portPair(static_cast<int>(outPort), static_cast<int>(inPort)), true)) {
+        m_pUsbConnect->close();
+        return kNoAnswer;
+    }
+    const int row = Ulbo::CompDeviceName(m_pUsbConnect->m_strDeviceName);
+    m_pUsbConnect->close();
+    return row < 0 ? kForeignModel : row;
 }
 
 void MainView::updateView()

@@ -8,8 +8,11 @@
 #include <QString>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <tuple>
 
 class BaseProductView;
 class CUSBConnect;
@@ -39,6 +42,10 @@ private:
     void initView();
     void init_thread();
     void getPortInfo();
+    // Asks the pair its device's name: the device table row, or one of the two below.
+    int probePair(unsigned int outPort, unsigned int inPort);
+    static constexpr int kForeignModel = -1; // a model the table lacks
+    static constexpr int kNoAnswer = -2;
     void updateView();
     void connectDevice(DeviceInfo info);
     void loadDeviceView(QString name);
@@ -49,9 +56,17 @@ private:
     void showDevicePresent();
     void showDeviceMissing();
 
+    // A pair by its ports' name and which of the inputs and of the outputs of
+    // that name it is (0 for the first).
+    using PairKey = std::tuple<std::string, int, int>;
+
     Ui::MainView ui;
     CUSBConnect* m_pUsbConnect;
     QList<DeviceInfo> m_listDevice;
+    // What each pair listed at the last scan answered when it was first
+    // probed: a name is asked once while the pair stays listed, since a pair
+    // that never answers holds the GUI thread for the whole time-out.
+    std::map<PairKey, int> m_probeAnswers;
     QHBoxLayout* m_pDeviceLayout;
     DeviceInfo m_curDevice;
     std::unique_ptr<std::thread> m_pDetectThread;

@@ -161,6 +161,7 @@ private slots:
     void nameWithoutUnderscore_data();
     void nameWithoutUnderscore();
     void rtMidiErrorMidScanShowsTextAndKeepsFound();
+    void listedPairsAreAskedOnce();
 
     void connectFailureShowsHint();
     void supervisionFollowsTheEditedDevice();
@@ -358,6 +359,61 @@ void TestMainWindow::rtMidiErrorMidScanShowsTextAndKeepsFound()
     QCOMPARE(w.card(0)->textLabel()->text(), QString("ORVIK"));
 }
 
+int queriesTo(const SimController& controller)
+{
+    int queries = 0;
+    for (const SimController::Request& r : controller.requests())
+        queries += r.kind == SimController::RequestKind::Query;
+    return queries;
+}
+
+void TestMainWindow::listedPairsAreAskedOnce()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    auto silent = std::make_unique<BarePort>("Synth", BarePort::Both);
+    Controller foreign = plugged(SimModel::TarsaMixer, "TARSA_1", "Mix");
+    BarePort laterMix("Mix", BarePort::Destination);
+
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 1, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(w.watchTimerId != 0, kPatience);
+    QCOMPARE(queriesTo(*orvik), 1);
+    QCOMPARE(silent->received(), 1);
+    QCOMPARE(queriesTo(*foreign), 1);
+    QCOMPARE(laterMix.received(), 0);
+
+    // Another device comes: only its pair is asked; the others keep their
+    // answers (a name, none, a foreign model that ends its input).
+    Controller mini = plugged(SimModel::OrvikMini, "Pellin_1", "Mini");
+    w.rescanNow();
+    QCOMPARE(namesOf(w.deviceList()), QStringList({"ORVIK", "Pellin"}));
+    QCOMPARE(w.cardCount(), 2);
+    QCOMPARE(queriesTo(*mini), 1);
+    QCOMPARE(queriesTo(*orvik), 1);
+    QCOMPARE(silent->received(), 1);
+    QCOMPARE(queriesTo(*foreign), 1);
+    QCOMPARE(laterMix.received(), 0);
+    QVERIFY(!connectionListensTo(*mini));
+
+    // Pairs that left and came back are new: asked again, in port order.
+    orvik->unplug();
+    silent.reset();
+    w.rescanNow();
+    QCOMPARE(namesOf(w.deviceList()), QStringList({"Pellin"}));
+    silent = std::make_unique<BarePort>("Synth", BarePort::Both);
+    std::atomic<int> orvikQueriesAtSilent{-1};
+    silent->onReceive = [&] { orvikQueriesAtSilent = queriesTo(*orvik); };
+    orvik->plug();
+    w.rescanNow();
+    QCOMPARE(namesOf(w.deviceList()), QStringList({"Pellin", "ORVIK"}));
+    QCOMPARE(queriesTo(*orvik), 2);
+    QCOMPARE(silent->received(), 1);
+    QCOMPARE(orvikQueriesAtSilent.load(), 1); // Synth is listed before the new Keys
+    QCOMPARE(queriesTo(*mini), 1);
+    QCOMPARE(queriesTo(*foreign), 1);
+}
+
 void TestMainWindow::connectFailureShowsHint()
 {
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
@@ -473,8 +529,9 @@ void TestMainWindow::failedReopenCountsAsMissing()
     QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
 
     const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
-        // The rescan's probe is answered, the reopen after it is not.
-        orvik->addFault(SimController::Fault::NoReply, SimController::RequestKind::Query, 1);
+        // The rescan asks the pair it listed before nothing; the reopen after
+        // it is not answered.
+        orvik->addFault(SimController::Fault::NoReply, SimController::RequestKind::Query);
         auto other = std::make_unique<BarePort>("Other", BarePort::Source);
         QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), kPatience);
         QCOMPARE(w.deviceList().size(), 1);
