@@ -3,20 +3,37 @@
 #include "SimController.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
-const Qt::WindowFlags kPanelFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+const Qt::WindowFlags kPanelFlags =
+    Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint;
 
 // C major, one note after the other.
 const int s_arrNotes[] = {60, 64, 67, 72};
 const int kNoteStepMs = 150;
 const int kNoteLengthMs = 120;
+
+// At least as wide as the widget is with each of the texts: the window keeps
+// its size as they change.
+template <typename Widget>
+void widenFor(Widget* widget, std::initializer_list<const char*> texts)
+{
+    int width = 0;
+    for (const char* text : texts) {
+        widget->setText(text);
+        width = std::max(width, widget->sizeHint().width());
+    }
+    widget->setMinimumWidth(width);
+}
 
 } // namespace
 
@@ -31,6 +48,8 @@ void SimulatorPanel::addController(SimController* controller, const QString& tit
 {
     const int row = int(m_rows.size());
     Row entry{controller, new QLabel(this), new QPushButton(this), nullptr};
+    widenFor(entry.state, {"Plugged in", "Unplugged"});
+    widenFor(entry.plug, {"Plug in", "Unplug"});
     m_layout->addWidget(new QLabel(title, this), row, 0);
     m_layout->addWidget(entry.state, row, 1);
     m_layout->addWidget(entry.plug, row, 2);
@@ -87,49 +106,34 @@ void SimulatorPanel::updateRow(int row, const QString& error)
 
 bool SimulatorPanel::event(QEvent* e)
 {
-    // Queued: the panel must not change its parent inside the modal's show.
     if (e->type() == QEvent::WindowBlocked)
-        QTimer::singleShot(0, this, [this] { settleOnModal(); });
+        followModal();
     return QWidget::event(e);
 }
 
 bool SimulatorPanel::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_host && e->type() == QEvent::Hide) {
-        // Off the host at once: the dialog of a static file function is deleted
-        // right after it hides, and would take its children with it.
-        moveTo(nullptr);
-        QTimer::singleShot(0, this, [this] { settleOnModal(); });
-    }
+    // Qt has let go of a hidden modal window by then: the active one is the next.
+    if (watched == m_host && e->type() == QEvent::Hide)
+        followModal();
     return QWidget::eventFilter(watched, e);
 }
 
-void SimulatorPanel::closeEvent(QCloseEvent* e)
+// Makes the panel a transient of the window that is modal now, or of none.
+void SimulatorPanel::followModal()
 {
-    m_wanted = false;
-    QWidget::closeEvent(e);
-}
-
-// Sits on the window that is modal now, or on none when no modal is shown.
-void SimulatorPanel::settleOnModal()
-{
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && (modal == this || isAncestorOf(modal) || !modal->isVisible()))
+    if (modal && (modal == this || !modal->isVisible() || !modal->windowHandle()))
         modal = nullptr;
-    if (modal != m_host || (m_wanted && !isVisible()))
-        moveTo(modal);
-}
-
-void SimulatorPanel::moveTo(QWidget* host)
-{
-    const QPoint position = pos();
+    if (modal == m_host && window->transientParent() == (modal ? modal->windowHandle() : nullptr))
+        return;
     if (m_host)
         m_host->removeEventFilter(this);
-    m_host = host;
-    if (host)
-        host->installEventFilter(this);
-    setParent(host, kPanelFlags);
-    move(position);
-    if (m_wanted)
-        show();
+    m_host = modal;
+    if (modal)
+        modal->installEventFilter(this);
+    window->setTransientParent(modal ? modal->windowHandle() : nullptr);
 }

@@ -5,8 +5,10 @@
 //
 // The editors run application-modal, which would block this window just when it
 // matters (to watch the reconnect mask and the Midi Code View). So while a
-// modal window blocks it, the panel sits on that window as a tool window of its
-// own, and goes back to being a free window when that one hides.
+// modal window is up, the panel is a transient of it: input reaches a modal
+// window's transients. It never changes its parent for that: a re-parented
+// window is made anew (unmapped, placed again, styled by its new parent).
+// It stays above other windows, at the place it was given.
 
 #include <QPointer>
 #include <QWidget>
@@ -36,10 +38,12 @@ public:
     // Shows every row's plug state as it is now.
     void refresh();
 
+    // The modal window the panel is a transient of now, if any.
+    QWidget* host() const { return m_host; }
+
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     struct Row
@@ -53,11 +57,9 @@ private:
     void togglePlug(int row);
     void playNotes(int row);
     void updateRow(int row, const QString& error = QString());
-    void settleOnModal();
-    void moveTo(QWidget* host);
+    void followModal();
 
     std::vector<Row> m_rows;
     QGridLayout* m_layout;
-    QPointer<QWidget> m_host;  // the modal window the panel sits on, if any
-    bool m_wanted = true;      // false once the user closed the panel
+    QPointer<QWidget> m_host;
 };

@@ -14,26 +14,15 @@
 
 namespace {
 
-// Beside the main window: on its right where the screen has room, else on its
-// left, else at the screen's right edge.
-void placeBesideMainWindow(QWidget* panel)
+// In the bottom right corner of the screen, clear of the main window and the
+// editors, which open in the middle of it. The window frame is not known before
+// the window manager has put it on, so the margin leaves room for it.
+void placeInCorner(QWidget* panel)
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->inherits("MainView") || !widget->isVisible())
-            continue;
-        panel->adjustSize();
-        const QRect main = widget->frameGeometry();
-        const QRect screen = widget->screen()->availableGeometry();
-        const int gap = 16;
-        int x = main.right() + gap;
-        if (x + panel->width() > screen.right()) {
-            x = main.left() - gap - panel->width();
-            if (x < screen.left())
-                x = screen.right() - panel->width();
-        }
-        panel->move(x, main.top());
-        return;
-    }
+    const int margin = 40;
+    panel->adjustSize();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    panel->move(screen.right() - margin - panel->width(), screen.bottom() - margin - panel->height());
 }
 
 } // namespace
@@ -67,7 +56,7 @@ int main(int argc, char** argv)
         panel->addController(&orvik, "ORVIK_1 (25-key keyboard)");
         panel->addController(&mini, "Pellin_1 (mini keyboard)");
         panel->addController(&other, "Midi Through Port-0 (no controller)", false);
-        placeBesideMainWindow(panel);
+        placeInCorner(panel);
         panel->show();
         // The panel goes while the application object still exists.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&panel] { delete panel; });

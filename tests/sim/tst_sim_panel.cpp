@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -36,6 +39,57 @@ QPoint centreInWindow(QWidget* widget)
     return widget->mapTo(widget->window(), widget->rect().center());
 }
 
+// Runs the dialog modally with `whileUp` inside its run; the dialog closes after
+// it however it ends. True when `whileUp` got to its end.
+bool runModal(QDialog& dialog, const std::function<bool()>& whileUp)
+{
+    bool done = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        const auto close = qScopeGuard([&] { dialog.done(QDialog::Accepted); });
+        done = whileUp();
+    });
+    dialog.exec();
+    return done;
+}
+
+// What the panel must be while `modal` (or no modal window) is up: a transient
+// of it, shown, where and as large as it was, looking as it did, and taking a
+// click through the window system, which drops input to blocked windows.
+struct PanelLooks
+{
+    QRect geometry;
+    QImage state[2];  // the first row's state, unplugged and plugged
+};
+
+void checkServes(SimulatorPanel& panel, QWidget* modal, const PanelLooks& looks, SimController& controller)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(panel.host() == modal, 30000);
+    QVERIFY(panel.windowHandle()->transientParent() == (modal ? modal->windowHandle() : nullptr));
+    QVERIFY(panel.parentWidget() == nullptr);
+    QVERIFY(panel.isVisible());
+    QVERIFY(panel.windowHandle()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    for (int click = 0; click < 2; ++click) {
+        const bool plugged = controller.isPlugged();
+        QCOMPARE(panel.geometry(), looks.geometry);
+        QCOMPARE(panel.stateLabel(0)->grab().toImage(), looks.state[plugged]);
+        QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          centreInWindow(panel.plugButton(0)));
+        QCOMPARE(controller.isPlugged(), !plugged);
+    }
+    QCOMPARE(panel.geometry(), looks.geometry);
+}
+
+// A message box with a style sheet of its own, as the program's boxes have.
+std::unique_ptr<QDialog> makeBox(const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, "Message", text, QMessageBox::Ok);
+    box->setStyleSheet("QDialog { background-color: #f5f5f5; font-size: 16px; }"
+                       " QDialog QLabel { color: #333333; font-size: 16px; font-weight: bold; }"
+                       " QDialog QPushButton { background-color: #ff3333; padding: 8px; }");
+    return box;
+}
+
 } // namespace
 
 class TestSimPanel : public QObject
@@ -46,6 +100,7 @@ private slots:
     void plugButtonFollowsTheController();
     void playsNotesOnlyWhenPlugged();
     void showsARefusedPlug();
+    void staysUsableWhileAModalRuns_data();
     void staysUsableWhileAModalRuns();
     void outlivesAFileDialog();
 };
@@ -116,41 +171,71 @@ void TestSimPanel::showsARefusedPlug()
     QCOMPARE(panel.plugButton(0)->text(), QString("Plug in"));
 }
 
+
+void TestSimPanel::staysUsableWhileAModalRuns_data()
+{
+    QTest::addColumn<int>("depth");
+
+    QTest::newRow("a box") << 1;
+    QTest::newRow("a box from a box") << 2;
+}
+
 void TestSimPanel::staysUsableWhileAModalRuns()
 {
+    QFETCH(int, depth);
+
     VirtualMidiService service;
     SimController orvik(service, SimModel::Orvik, "ORVIK_1");
     QVERIFY(orvik.plug());
     SimulatorPanel panel;
     panel.addController(&orvik, "ORVIK_1");
+    panel.move(200, 150);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    const QPoint position = panel.pos();
+    PanelLooks looks;
+    looks.geometry = panel.geometry();
+    looks.state[1] = panel.stateLabel(0)->grab().toImage();
+    orvik.unplug();
+    panel.refresh();
+    looks.state[0] = panel.stateLabel(0)->grab().toImage();
+    QVERIFY(looks.state[0] != looks.state[1]);
+    QVERIFY(orvik.plug());
+    panel.refresh();
+    const QImage look = panel.grab().toImage();
 
-    QDialog editor;  // stands in for an editor in its modal run
-    bool adopted = false;
-    bool clicked = false;
-    QTimer::singleShot(0, &editor, [&] {
-        const auto close = qScopeGuard([&] { editor.accept(); });  // also when a check fails
-        QTRY_VERIFY_WITH_TIMEOUT(panel.parentWidget() == &editor && panel.isVisible(), 30000);
-        adopted = true;
-        // A click through the window system, which drops input to blocked windows.
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          centreInWindow(panel.plugButton(0)));
-        clicked = !orvik.isPlugged();
+    // An editor's run, with boxes coming and going as its commands report.
+    QDialog editor;
+    editor.setStyleSheet("QDialog { background-color: #0000ff; font-size: 20px; }");
+    const std::function<bool(int)> boxes = [&](int level) {
+        auto box = makeBox(QString("Save Config Succeed! (%1)").arg(level));
+        return runModal(*box, [&] {
+            checkServes(panel, box.get(), looks, orvik);
+            if (QTest::currentTestFailed() || (level < depth && !boxes(level + 1)))
+                return false;
+            checkServes(panel, box.get(), looks, orvik);
+            return !QTest::currentTestFailed();
+        });
+    };
+    const bool ran = runModal(editor, [&] {
+        checkServes(panel, &editor, looks, orvik);
+        for (int round = 0; round < 10 && !QTest::currentTestFailed(); ++round) {
+            if (!boxes(1))
+                return false;
+            checkServes(panel, &editor, looks, orvik);
+        }
+        return !QTest::currentTestFailed();
     });
-    editor.exec();
-    QVERIFY(adopted);
-    QVERIFY(clicked);
-    QTRY_VERIFY_WITH_TIMEOUT(panel.parentWidget() == nullptr && panel.isVisible(), 30000);
-    QCOMPARE(panel.pos(), position);
+    QVERIFY(ran);
+    checkServes(panel, nullptr, looks, orvik);
+    QCOMPARE(panel.grab().toImage(), look);
 
     // Closed by the user, it stays closed through the next modal run.
     panel.close();
-    QTimer::singleShot(200, &editor, [&] { editor.accept(); });
-    editor.exec();
-    QTest::qWait(50);
+    QVERIFY(runModal(editor, [&] {
+        auto box = makeBox("Save Config Succeed!");
+        runModal(*box, [] { return true; });
+        return true;
+    }));
     QVERIFY(!panel.isVisible());
 }
 
@@ -174,7 +259,7 @@ void TestSimPanel::outlivesAFileDialog()
     canceller.setInterval(10);
     connect(&canceller, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !panel || panel->parentWidget() != dialog || !panel->isVisible())
+        if (!dialog || !panel || panel->host() != dialog || !panel->isVisible())
             return;
         canceller.stop();
         satOnDialog = true;
@@ -182,14 +267,14 @@ void TestSimPanel::outlivesAFileDialog()
     });
     QTimer::singleShot(0, &editor, [&] {
         const auto close = qScopeGuard([&] { editor.accept(); });
-        QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == &editor && panel->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->host() == &editor && panel->isVisible(), 30000);
         canceller.start();
         const QString chosen = QFileDialog::getSaveFileName(&editor, "Exporting configuration", QString(),
                                                             "ZEPH Files(*.zeph)", nullptr,
                                                             QFileDialog::DontUseNativeDialog);
         QVERIFY(chosen.isEmpty());
         QVERIFY(!panel.isNull());
-        QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == &editor && panel->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->host() == &editor && panel->isVisible(), 30000);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           centreInWindow(panel->plugButton(0)));
@@ -199,7 +284,7 @@ void TestSimPanel::outlivesAFileDialog()
     QVERIFY(satOnDialog);
     QVERIFY(backOnEditor);
     QVERIFY(!panel.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(panel->parentWidget() == nullptr && panel->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->host() == nullptr && panel->isVisible(), 30000);
 }
 
 QTEST_MAIN(TestSimPanel)
