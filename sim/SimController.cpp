@@ -491,8 +491,12 @@ QByteArray SimController::answer(Request& request, Fault fault, unsigned value)
         reply = ackPacket(true);
         break;
     case RequestKind::Save:
-        if (memory)
-            memory->persisted = memory->working;
+        // The device keeps everything written to it, whichever region the
+        // request names: the keyboards' editors save the user region only.
+        if (memory) {
+            for (auto& entry : m_regions)
+                entry.second.persisted = entry.second.working;
+        }
         reply = ackPacket(memory != nullptr);
         break;
     case RequestKind::Erase:

@@ -14,7 +14,8 @@
 // a real-time callback thread.
 //
 // Each region (global, user) has a working memory that reads and writes use
-// and a persisted memory that a save (a write of length 0) copies it to.
+// and a persisted memory; a save (a write of length 0) to either region copies
+// every region's working memory to its persisted one.
 // Plugging in powers the device up: working memory starts as the persisted one.
 
 #include "MidiService.h"

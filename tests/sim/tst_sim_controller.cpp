@@ -143,6 +143,8 @@ private slots:
     void faultSkipAndRepeat();
     void delaysTheReply();
     void unplugDropsWorkAndReplugPowersUpFromPersisted();
+    void saveKeepsEveryRegionAcrossAReplug_data();
+    void saveKeepsEveryRegionAcrossAReplug();
     void sendsOwnMessages();
     void refusedPlugKeepsTheError();
 };
@@ -484,6 +486,47 @@ void TestSimController::unplugDropsWorkAndReplugPowersUpFromPersisted()
     QCOMPARE(device.memory(4), pattern(16, 5));
     Host host(service, "Pellin");
     QCOMPARE(host.exchange(SimController::makePacket(0x11, {})).size(), 34);
+}
+
+void TestSimController::saveKeepsEveryRegionAcrossAReplug_data()
+{
+    QTest::addColumn<SimModel>("model");
+    QTest::addColumn<int>("savedRegion");
+    QTest::addColumn<unsigned>("savedAddress");
+
+    // What each editor's "Save Config" sends.
+    QTest::newRow("25-key, user region") << SimModel::Orvik << int(SimController::RegionUser) << 0u;
+    QTest::newRow("mini, user region") << SimModel::OrvikMini << int(SimController::RegionUser) << 0u;
+    QTest::newRow("second generation, global region") << SimModel::OrvikII << int(SimController::RegionGlobal) << 0u;
+    QTest::newRow("mixer, user region at a preset") << SimModel::TarsaMixer << int(SimController::RegionUser) << 3u;
+}
+
+void TestSimController::saveKeepsEveryRegionAcrossAReplug()
+{
+    QFETCH(SimModel, model);
+    QFETCH(int, savedRegion);
+    QFETCH(unsigned, savedAddress);
+
+    VirtualMidiService service;
+    SimController device(service, model, "Device_1", "Device");
+    QVERIFY(device.plug());
+    const QByteArray global = hex("37");
+    const QByteArray user = hex("0142");
+    {
+        Host host(service, "Device");
+        QCOMPARE(host.exchange(writeRequest(SimController::RegionGlobal, 0, global)), kAckOk);
+        QCOMPARE(host.exchange(writeRequest(SimController::RegionUser, 10, user)), kAckOk);
+        QCOMPARE(host.exchange(writeRequest(savedRegion, savedAddress, QByteArray())), kAckOk);
+        QCOMPARE(device.requests().back().kind, Kind::Save);
+    }
+    device.unplug();
+    QVERIFY(device.plug());
+
+    Host host(service, "Device");
+    QCOMPARE(host.exchange(readRequest(SimController::RegionGlobal, 0, 1)).mid(14, 1), global);
+    QCOMPARE(host.exchange(readRequest(SimController::RegionUser, 10, 2)).mid(14, 2), user);
+    for (int region : {int(SimController::RegionGlobal), int(SimController::RegionUser)})
+        QCOMPARE(device.persistedMemory(region), device.memory(region));
 }
 
 void TestSimController::sendsOwnMessages()
