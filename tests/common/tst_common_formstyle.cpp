@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -146,6 +147,8 @@ private slots:
     void openedListShowsTheSame_data();
     void openedListShowsTheSame();
     void openedListFollowsLaterChanges();
+    void openedListMarksCurrentItem_data();
+    void openedListMarksCurrentItem();
     void hiddenPageWaitsUntilShown_data();
     void hiddenPageWaitsUntilShown();
 };
@@ -211,6 +214,60 @@ void TestFormStyle::openedListFollowsLaterChanges()
 
     combo->setStyleSheet("QComboBox{font-size:20px;}");
     QCOMPARE(combo->view()->window()->font().pixelSize(), 20);
+}
+
+void TestFormStyle::openedListMarksCurrentItem_data()
+{
+    QTest::addColumn<bool>("byPointer");
+    QTest::newRow("arrow key") << false;
+    QTest::newRow("pointer") << true;
+}
+
+// The item under the keyboard or the pointer shows white on the list's
+// selection blue; the other items stay as they were.
+void TestFormStyle::openedListMarksCurrentItem()
+{
+    QFETCH(bool, byPointer);
+    Form deferred(true);
+    QVERIFY(QTest::qWaitForWindowExposed(deferred.window.get()));
+    QComboBox* combo = deferred.inCode;
+    combo->setCurrentIndex(1);
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    QApplication::processEvents();
+
+    const QModelIndex third = view->model()->index(3, 0);
+    if (byPointer)
+        QTest::mouseMove(view->viewport(), view->visualRect(third).center());
+    else
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+    QApplication::processEvents();
+    QCOMPARE(view->currentIndex(), third);
+
+    const QImage shown = view->viewport()->grab().toImage();
+    const QColor blue(0x00, 0x70, 0xe0);
+    auto rowColours = [&](int row) {
+        const QRect item = view->visualRect(view->model()->index(row, 0)).intersected(shown.rect());
+        QSet<QRgb> colours;
+        for (int y = item.top(); y <= item.bottom(); ++y)
+            for (int x = item.left(); x <= item.right(); ++x)
+                colours.insert(shown.pixel(x, y));
+        return colours;
+    };
+    // An item's rectangle may run past the viewport's right edge.
+    const QRect item = view->visualRect(third).intersected(shown.rect());
+    // Beside the text, halfway down: the fill.
+    QCOMPARE(shown.pixelColor(item.right() - 20, item.center().y()), blue);
+    QVERIFY(rowColours(3).contains(QColor(Qt::white).rgb()));
+    for (int row : {1, 2, 4})
+    {
+        const QSet<QRgb> colours = rowColours(row);
+        QVERIFY2(!colours.contains(blue.rgb()), qPrintable(QString::number(row)));
+        QVERIFY2(colours.contains(QColor(Qt::black).rgb()), qPrintable(QString::number(row)));
+    }
+    combo->hidePopup();
 }
 
 void TestFormStyle::hiddenPageWaitsUntilShown_data()
