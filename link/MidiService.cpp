@@ -1,10 +1,29 @@
 #include "MidiService.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
 
 std::atomic<MidiService*> g_pInstalledService{nullptr};
+
+// Walks tried for a steady list before the port is left as not known gone.
+const int kSteadyListAttempts = 8;
+
+// The names as one walk read them; false when the walk was torn: the count
+// changed across it, or an index past the shrunken list came back empty.
+bool walkPorts(const std::function<unsigned int()>& count,
+               const std::function<std::string(unsigned int)>& nameAt, std::vector<std::string>& names)
+{
+    names.clear();
+    const unsigned int before = count();
+    for (unsigned int i = 0; i < before; ++i) {
+        names.push_back(nameAt(i));
+        if (names.back().empty())
+            return false;
+    }
+    return count() == before;
+}
 
 // The host names a port uniquely (ALSA with client and port numbers, JACK by
 // its full name), so a port that is still there is still listed under the
@@ -13,12 +32,34 @@ bool isListed(RtMidi& client, const std::string& name)
 {
     if (name.empty())
         return true;
-    const unsigned int count = client.getPortCount();
-    for (unsigned int i = 0; i < count; ++i)
-        if (client.getPortName(i) == name)
-            return true;
-    return false;
+    return isPortListed([&client] { return client.getPortCount(); },
+                        [&client](unsigned int i) { return client.getPortName(i); }, name);
 }
+
+} // namespace
+
+bool isPortListed(const std::function<unsigned int()>& count,
+                  const std::function<std::string(unsigned int)>& nameAt, const std::string& name)
+{
+    const auto lists = [&name](const std::vector<std::string>& names) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<std::string> previous;
+    bool previousWhole = false;
+    for (int attempt = 0; attempt < kSteadyListAttempts; ++attempt) {
+        std::vector<std::string> names;
+        const bool whole = walkPorts(count, nameAt, names);
+        if (lists(names))
+            return true;
+        if (whole && previousWhole && names == previous)
+            return false;
+        previous = std::move(names);
+        previousWhole = whole;
+    }
+    return true;
+}
+
+namespace {
 
 class RtMidiInput : public MidiInput
 {

@@ -7,6 +7,7 @@
 
 #include <RtMidi.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,16 @@ public:
     static MidiService* current();
     static void setCurrent(MidiService* service);
 };
+
+// Whether a client lists a port named name, given the client's port count and
+// the name at an index. A host walks its list afresh for every count and every
+// name, so a walk by index skips a port whose index shifted when another
+// before it left meanwhile. A name seen is there; a port is taken for gone
+// only when it is missing from a steady list: the count held across the walk,
+// no index came back empty and the next walk read the same names. When the
+// list keeps changing the port is not known to be gone: true.
+bool isPortListed(const std::function<unsigned int()>& count,
+                  const std::function<std::string(unsigned int)>& nameAt, const std::string& name);
 
 class RtMidiService : public MidiService
 {

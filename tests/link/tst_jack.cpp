@@ -28,17 +28,86 @@
 // that thread crashes. RtMidi 5 closes ports of active clients, so here the
 // client is deactivated around it; deactivation waits out a round in progress,
 // and an inactive client takes part in none.
+namespace {
+
+using Unregister = int (*)(jack_client_t*, jack_port_t*);
+
+// libjack's own jack_port_unregister, for a client that was never activated.
+Unregister realPortUnregister()
+{
+    static const auto unregister = reinterpret_cast<Unregister>(dlsym(RTLD_NEXT, "jack_port_unregister"));
+    return unregister;
+}
+
+} // namespace
+
 extern "C" int jack_port_unregister(jack_client_t* client, jack_port_t* port)
 {
-    using Unregister = int (*)(jack_client_t*, jack_port_t*);
-    static const auto unregister = reinterpret_cast<Unregister>(dlsym(RTLD_NEXT, "jack_port_unregister"));
     jack_deactivate(client);
-    const int result = unregister(client, port);
+    const int result = realPortUnregister()(client, port);
     jack_activate(client);
     return result;
 }
 
 namespace {
+
+// Another program's MIDI ports, one of each direction, registered now, so
+// that they come before ports registered later in JACK's list. While churning,
+// a thread unregisters them and registers them back, back to back; JACK gives
+// a port registered back the place it had. The client is never activated, so
+// its ports close without the detour above.
+class PortChurn
+{
+public:
+    PortChurn()
+    {
+        m_client = jack_client_open("velmora-churn", JackNoStartServer, nullptr);
+        registerPorts();
+    }
+    ~PortChurn()
+    {
+        stop();
+        if (m_client)
+            jack_client_close(m_client);
+    }
+
+    bool ready() const { return m_client && m_source && m_destination; }
+
+    void start()
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                realPortUnregister()(m_client, m_source);
+                realPortUnregister()(m_client, m_destination);
+                registerPorts();
+                ++m_rounds;
+            }
+        });
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int rounds() const { return m_rounds.load(); }
+
+private:
+    void registerPorts()
+    {
+        if (!m_client)
+            return;
+        m_source = jack_port_register(m_client, "source", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        m_destination = jack_port_register(m_client, "destination", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_source = nullptr;
+    jack_port_t* m_destination = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_rounds{0};
+};
 
 // Counts the server's process cycles with a client of its own.
 class CycleCounter
@@ -172,6 +241,7 @@ private slots:
     void cleanupTestCase();
     void nameReadWriteAndSave();
     void readEndsEarlyWhenTheDeviceVanishes();
+    void presentDeviceSurvivesPortsChurningBeforeIt();
 
 private:
     std::unique_ptr<JackService> m_service;
@@ -264,6 +334,37 @@ void TestJack::readEndsEarlyWhenTheDeviceVanishes()
     QCOMPARE(got, 0u);
     QVERIFY2(transfer.lastReadEmptyPolls() < 30000u, QByteArray::number(transfer.lastReadEmptyPolls()));
     transfer.close();
+}
+
+void TestJack::presentDeviceSurvivesPortsChurningBeforeIt()
+{
+    PortChurn churn;
+    QVERIFY(churn.ready());
+    const std::string portName = "Velmora Churn " + std::to_string(QCoreApplication::applicationPid());
+    SimController device(*m_service, SimModel::Orvik, "ORVIK_1", portName);
+    QVERIFY2(device.plug(), device.lastError().c_str());
+    int in = -1;
+    int out = -1;
+    QVERIFY2(findDevicePorts(*m_service, portName, in, out), "the controller's JACK ports did not appear");
+
+    CMIDITranfer transfer;
+    QVERIFY(transfer.open(unsigned(out), unsigned(in), true));
+    churn.start();
+    // The device stays silent: each read waits out its whole count, checking
+    // presence along the way while the other ports come and go.
+    const unsigned timeout = 4 * CMIDITranfer::PRESENCE_CHECK_POLLS;
+    QStringList endedEarly;
+    unsigned char buf[64];
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(transfer.read(buf, sizeof buf, timeout), 0u);
+        if (transfer.lastReadEmptyPolls() != timeout)
+            endedEarly << QString::number(transfer.lastReadEmptyPolls());
+    }
+    churn.stop();
+    QVERIFY(churn.rounds() > 0);
+    QVERIFY2(endedEarly.isEmpty(), qPrintable("reads ended after " + endedEarly.join(", ") + " polls"));
+    transfer.close();
+    device.unplug();
 }
 
 QTEST_GUILESS_MAIN(TestJack)

@@ -1,5 +1,6 @@
 #include "CMIDITranfer.h"
 #include "MidiLoopback.h"
+#include "MidiService.h"
 #include "SimLink.h"
 
 #include <QElapsedTimer>
@@ -71,6 +72,8 @@ private slots:
     void emptyReadWaitsOutItsStepsAsleep();
     void readEndsEarlyWhenItsPortVanishes_data();
     void readEndsEarlyWhenItsPortVanishes();
+    void presentPortSurvivesPortsLeavingBeforeIt_data();
+    void presentPortSurvivesPortsLeavingBeforeIt();
 
     void sendsOneFramedMessageOnTheWire();
     void repliesFromTheWireAreRead();
@@ -341,6 +344,62 @@ void TestTransport::readEndsEarlyWhenItsPortVanishes()
     } else {
         QCOMPARE(polls, CMIDITranfer::PRESENCE_CHECK_POLLS);
     }
+}
+
+void TestTransport::presentPortSurvivesPortsLeavingBeforeIt_data()
+{
+    // Other programs' sources listed before the device's; "churn" unregisters
+    // one of them and registers it back after every name the check reads, so
+    // the device's index shifts under the walk. The service lists a port that
+    // comes back after the others.
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("churn");
+    QTest::addColumn<bool>("deviceThere");
+
+    QTest::newRow("one before, churning") << 1 << true << true;
+    QTest::newRow("three before, churning") << 3 << true << true;
+    QTest::newRow("steady, there") << 3 << false << true;
+    QTest::newRow("steady, gone") << 3 << false << false;
+    QTest::newRow("gone, nothing else") << 0 << false << false;
+}
+
+void TestTransport::presentPortSurvivesPortsLeavingBeforeIt()
+{
+    QFETCH(int, before);
+    QFETCH(bool, churn);
+    QFETCH(bool, deviceThere);
+
+    VirtualMidiService service;
+    std::vector<std::unique_ptr<MidiOutput>> others;
+    for (int i = 0; i < before; ++i) {
+        others.push_back(service.createOutput("Other"));
+        others.back()->openVirtualPort("Other " + std::to_string(i));
+    }
+    std::unique_ptr<MidiOutput> device = service.createOutput("Device");
+    device->openVirtualPort("Device");
+    if (!deviceThere)
+        device->closePort();
+    const std::unique_ptr<MidiInput> viewer = service.createInput("Viewer", 100);
+
+    // The other port listed first goes and comes back, while any is before
+    // the device's.
+    const auto leaveAndReturn = [&] {
+        const std::vector<std::string> listed = service.sourceNames();
+        if (listed.empty() || listed.front() == "Device")
+            return;
+        const int first = std::stoi(listed.front().substr(6));
+        others[size_t(first)]->closePort();
+        others[size_t(first)]->openVirtualPort(listed.front());
+    };
+    const bool listed = isPortListed([&] { return viewer->getPortCount(); },
+                                     [&](unsigned int i) {
+                                         const std::string name = viewer->getPortName(i);
+                                         if (churn)
+                                             leaveAndReturn();
+                                         return name;
+                                     },
+                                     "Device");
+    QCOMPARE(listed, deviceThere);
 }
 
 void TestTransport::sendsOneFramedMessageOnTheWire()
