@@ -2,6 +2,7 @@
 
 #include "MidiService.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -11,7 +12,7 @@ const char* const kInClient = "RtMidi Input Client";
 const char* const kOutPortName = "RtMidi Output";
 const char* const kInPortName = "RtMidi Input";
 const unsigned kInQueueSize = 100;
-const std::chrono::milliseconds kPollWait(1);
+using Clock = std::chrono::steady_clock;
 
 // One step of 7-to-8 unpacking; true when a whole byte is ready in out.
 inline bool unpackStep(unsigned& acc, unsigned& shift, unsigned char data, unsigned char& out)
@@ -35,7 +36,7 @@ void midi_in_callback(double /*timeStamp*/, std::vector<unsigned char>* message,
 }
 
 CMIDITranfer::CMIDITranfer()
-    : m_sysexBuf{}, m_midiInBuf(BUFFER_SIZE), m_nSysex8BitValid(1), m_bInputEnable(true), m_nLastEmptyPolls(0)
+    : m_sysexBuf{}, m_midiInBuf(BUFFER_SIZE), m_nSysex8BitValid(1), m_bInputEnable(true), m_nLastReadMs(0)
 {
 }
 
@@ -137,11 +138,10 @@ void CMIDITranfer::ReceiveEvent(std::vector<unsigned char>* message)
     m_inputArrived.notify_one();
 }
 
-bool CMIDITranfer::waitForInput()
+void CMIDITranfer::waitForInput(Clock::time_point until)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPollWait;
     std::unique_lock<std::mutex> lock(m_inputMutex);
-    return m_inputArrived.wait_until(lock, deadline, [this] { return m_midiInBuf.length() > 0; });
+    m_inputArrived.wait_until(lock, until, [this] { return m_midiInBuf.length() > 0; });
 }
 
 void CMIDITranfer::clear_midi_in_buffer()
@@ -164,21 +164,30 @@ bool CMIDITranfer::portsPresent()
 unsigned CMIDITranfer::read(unsigned char* buf, unsigned max, unsigned timeout)
 {
     m_bInputEnable = false;
+    // A deadline rather than a count of quiet steps: other MIDI that keeps
+    // arriving (a player's aftertouch) would wake every step before it counted.
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + std::chrono::milliseconds(timeout);
+    const std::chrono::milliseconds checkPeriod(PRESENCE_CHECK_MS);
+    Clock::time_point nextCheck = start + checkPeriod;
     unsigned count = 0;
-    unsigned emptyPolls = timeout;
     bool begun = false;
     unsigned acc = 0;
     unsigned shift = 0;
 
-    while (emptyPolls > 0 && count < max) {
+    while (timeout > 0 && count < max) {
         unsigned char b;
         if (!m_midiInBuf.Read(b)) {
-            if (waitForInput())
-                continue;
-            --emptyPolls;
-            // A vanished device never answers; don't wait out its time-out.
-            if ((timeout - emptyPolls) % PRESENCE_CHECK_POLLS == 0 && !portsPresent())
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline)
                 break;
+            if (now >= nextCheck) {
+                // A vanished device never answers; don't wait out its time-out.
+                if (!portsPresent())
+                    break;
+                nextCheck = Clock::now() + checkPeriod;
+            }
+            waitForInput(std::min(deadline, nextCheck));
             continue;
         }
         if (!begun) {
@@ -198,7 +207,8 @@ unsigned CMIDITranfer::read(unsigned char* buf, unsigned max, unsigned timeout)
 
     m_midiInBuf.Clear();
     m_bInputEnable = true;
-    m_nLastEmptyPolls = timeout - emptyPolls;
+    m_nLastReadMs =
+        static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     return count;
 }
 

@@ -2,6 +2,7 @@
 
 #include "SByteCycleArray.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,7 @@ class CMIDITranfer
 {
 public:
     static constexpr unsigned BUFFER_SIZE = 51200;
-    static constexpr unsigned PRESENCE_CHECK_POLLS = 50;
+    static constexpr unsigned PRESENCE_CHECK_MS = 50;
 
     CMIDITranfer();
     ~CMIDITranfer();
@@ -45,13 +46,14 @@ public:
     void clear_midi_in_buffer();
 
     // Waits for one System Exclusive message; returns the bytes placed in buf
-    // (unpacked in packed mode), at most max. timeout counts empty polls: 1 ms
-    // steps in which nothing arrived. A step ends early when bytes arrive.
-    // Every PRESENCE_CHECK_POLLS empty polls the read ends, as at its time-out,
-    // if an open port has gone from the host.
+    // (unpacked in packed mode), at most max. timeout is in milliseconds of
+    // real time from the start of the read, whatever other MIDI arrives
+    // meanwhile; bytes already received are taken first. Every
+    // PRESENCE_CHECK_MS of waiting the read ends, as at its time-out, if an
+    // open port has gone from the host.
     unsigned read(unsigned char* buf, unsigned max, unsigned timeout);
-    // Empty polls the last read waited out.
-    unsigned lastReadEmptyPolls() const { return m_nLastEmptyPolls; }
+    // Whole milliseconds the last read took, as it measured them.
+    unsigned lastReadElapsedMs() const { return m_nLastReadMs; }
     // Raw bytes received, at most max; the rest stays for the next call.
     unsigned readMidi(unsigned char* buf, unsigned max);
 
@@ -72,9 +74,8 @@ public:
 private:
     friend void midi_in_callback(double, std::vector<unsigned char>*, void*);
 
-    // One empty poll: waits up to 1 ms for the ring to fill, without events;
-    // true when bytes arrived.
-    bool waitForInput();
+    // Waits until the ring holds bytes or until the time given, without events.
+    void waitForInput(std::chrono::steady_clock::time_point until);
     // False when a port open on this transport has vanished from the host.
     bool portsPresent();
 
@@ -85,7 +86,7 @@ private:
     std::unique_ptr<MidiInput> m_pMidiIn;
     std::string m_strLastError;
     bool m_bInputEnable;
-    unsigned m_nLastEmptyPolls;
+    unsigned m_nLastReadMs;
     // Wakes a read waiting on the empty ring; the callback notifies it.
     std::mutex m_inputMutex;
     std::condition_variable m_inputArrived;

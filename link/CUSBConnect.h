@@ -46,7 +46,7 @@ public:
     static constexpr unsigned WRITE_BLOCK = 1024;  // a full block's packet is 1,039 bytes
     static constexpr unsigned MIDI_DATA_MAX = 520; // raw MIDI handed over per getMidiData call
 
-    // Time-outs in empty polls of 1 ms.
+    // Time-outs in milliseconds.
     static constexpr unsigned TIMEOUT_OPEN_QUERY = 1000;
     static constexpr unsigned TIMEOUT_CHECK_QUERY = 50;
     static constexpr unsigned TIMEOUT_READ = 2000;
@@ -122,8 +122,8 @@ public:
                                      unsigned timeout);
 
     EUsbTransferMode transferMode() const { return m_usbPort.transferMode(); }
-    // Empty polls of 1 ms the last wait for a reply took.
-    unsigned lastReadEmptyPolls() const { return m_usbPort.lastReadEmptyPolls(); }
+    // Milliseconds the last wait for a reply took.
+    unsigned lastReadElapsedMs() const { return m_usbPort.lastReadElapsedMs(); }
 
 private:
     bool sendPacket(unsigned len);

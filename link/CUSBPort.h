@@ -36,8 +36,8 @@ public:
     bool set_transfer_mode(EUsbTransferMode mode);
 
     EUsbTransferMode transferMode() const { return m_eTransferMode; }
-    // Empty polls the last read of the transport waited out.
-    unsigned lastReadEmptyPolls() const { return m_transfer.lastReadEmptyPolls(); }
+    // Milliseconds the last read of the transport took.
+    unsigned lastReadElapsedMs() const { return m_transfer.lastReadElapsedMs(); }
     const std::string& lastError() const { return m_strLastError; }
 
 private:

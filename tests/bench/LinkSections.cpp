@@ -232,7 +232,7 @@ bool runCpu(const BenchOptions& options)
 
 bool runUnplug(const BenchOptions& options)
 {
-    // A gone device is noticed at a check every few empty polls: the runs
+    // A gone device is noticed at a check every few milliseconds of waiting: the runs
     // unplug at points spread over that period.
     const int readRuns = std::max(5, options.runs / 2);
     const int editRuns = std::max(3, options.runs / 3);
@@ -254,7 +254,7 @@ bool runUnplug(const BenchOptions& options)
         read.add(std::chrono::duration<double, std::milli>(returned - unplugged).count());
     }
     printRow("read awaiting a reply: unplug -> failure", read, "ms",
-             "time-out " + std::to_string(CUSBConnect::TIMEOUT_READ) + " polls");
+             "time-out " + std::to_string(CUSBConnect::TIMEOUT_READ) + " ms");
 
     BenchStats edit;
     for (int i = 0; i < editRuns; ++i) {
@@ -266,7 +266,7 @@ bool runUnplug(const BenchOptions& options)
         edit.add(msSince(start));
     }
     printRow("edit right after unplug -> failure", edit, "ms",
-             "ack time-out " + std::to_string(CUSBConnect::TIMEOUT_WRITE_ACK) + " polls");
+             "ack time-out " + std::to_string(CUSBConnect::TIMEOUT_WRITE_ACK) + " ms");
     return ok;
 }
 

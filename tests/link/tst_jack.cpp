@@ -323,7 +323,7 @@ void TestJack::readEndsEarlyWhenTheDeviceVanishes()
     unsigned char buf[64];
     // Asked nothing, the device stays silent: the whole count is waited out.
     QCOMPARE(transfer.read(buf, sizeof buf, 300), 0u);
-    QCOMPARE(transfer.lastReadEmptyPolls(), 300u);
+    QVERIFY2(transfer.lastReadElapsedMs() >= 300u, QByteArray::number(transfer.lastReadElapsedMs()));
 
     std::thread unplug([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -332,7 +332,7 @@ void TestJack::readEndsEarlyWhenTheDeviceVanishes()
     const unsigned got = transfer.read(buf, sizeof buf, 30000);
     unplug.join();
     QCOMPARE(got, 0u);
-    QVERIFY2(transfer.lastReadEmptyPolls() < 30000u, QByteArray::number(transfer.lastReadEmptyPolls()));
+    QVERIFY2(transfer.lastReadElapsedMs() < 30000u, QByteArray::number(transfer.lastReadElapsedMs()));
     transfer.close();
 }
 
@@ -352,17 +352,17 @@ void TestJack::presentDeviceSurvivesPortsChurningBeforeIt()
     churn.start();
     // The device stays silent: each read waits out its whole count, checking
     // presence along the way while the other ports come and go.
-    const unsigned timeout = 4 * CMIDITranfer::PRESENCE_CHECK_POLLS;
+    const unsigned timeout = 4 * CMIDITranfer::PRESENCE_CHECK_MS;
     QStringList endedEarly;
     unsigned char buf[64];
     for (int i = 0; i < 10; ++i) {
         QCOMPARE(transfer.read(buf, sizeof buf, timeout), 0u);
-        if (transfer.lastReadEmptyPolls() != timeout)
-            endedEarly << QString::number(transfer.lastReadEmptyPolls());
+        if (transfer.lastReadElapsedMs() < timeout)
+            endedEarly << QString::number(transfer.lastReadElapsedMs());
     }
     churn.stop();
     QVERIFY(churn.rounds() > 0);
-    QVERIFY2(endedEarly.isEmpty(), qPrintable("reads ended after " + endedEarly.join(", ") + " polls"));
+    QVERIFY2(endedEarly.isEmpty(), qPrintable("reads ended after " + endedEarly.join(", ") + " ms"));
     transfer.close();
     device.unplug();
 }

@@ -60,8 +60,8 @@ Blocks split(unsigned addr, unsigned len, unsigned block)
     return blocks;
 }
 
-// Empty polls a read may wait for a reply that must come, on a loaded machine too.
-constexpr unsigned kPatientPolls = 30000;
+// Milliseconds a read may wait for a reply that must come, on a loaded machine too.
+constexpr unsigned kPatientMs = 30000;
 
 unsigned char* bytes(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
 const unsigned char* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
@@ -149,7 +149,7 @@ void TestConnect::versionAfterTheName()
     QVERIFY(link.open());
     std::string name = "unchanged";
     std::string version;
-    QVERIFY(link.conn->get_device_name_and_version(name, version, kPatientPolls));
+    QVERIFY(link.conn->get_device_name_and_version(name, version, kPatientMs));
     QCOMPARE(QByteArray::fromStdString(name), QByteArray("ORVIK_1").leftJustified(16, '\0'));
     QCOMPARE(QString::fromStdString(version), QString("V1.2"));
 
@@ -170,20 +170,20 @@ void TestConnect::openWithoutAnswerLeavesThePairClosed()
     clock.start();
     QVERIFY(!link.open());
     QVERIFY(clock.elapsed() >= 1000);
-    QCOMPARE(link.conn->lastReadEmptyPolls(), CUSBConnect::TIMEOUT_OPEN_QUERY);
+    QVERIFY(link.conn->lastReadElapsedMs() >= CUSBConnect::TIMEOUT_OPEN_QUERY);
     QCOMPARE(link.conn->transferMode(), TRANSFER_CLOSED);
     QCOMPARE(link.conn->m_strDeviceName, QString());
     QVERIFY(!link.conn->check_connect());
     QCOMPARE(link.device.requestCount(), size_t(1));
 }
 
-// Each exchange waits as long as its own time-out: a name query 1,000 polls,
+// Each exchange waits as long as its own time-out: a name query 1,000 ms,
 // a read block 2,000, a write acknowledgement 10,000.
 void TestConnect::replyTimeOuts()
 {
     {
         SimLink late;
-        late.device.addFault(Fault::Delay, Kind::Query, 0, 3000); // well past 1,000 polls, even on a loaded machine
+        late.device.addFault(Fault::Delay, Kind::Query, 0, 3000); // well past 1,000 ms, even on a loaded machine
         QVERIFY(!late.open());
     }
     SimLink link;
@@ -366,7 +366,7 @@ void TestConnect::closedConnectionFailsAtOnce()
     QVERIFY(!link.conn->getLRequest(type, addr, sum));
     QVERIFY(!link.conn->getMidiData(buf, len));
     QCOMPARE(len, 99u);
-    QCOMPARE(link.conn->lastReadEmptyPolls(), 0u);  // none waited for a reply
+    QCOMPARE(link.conn->lastReadElapsedMs(), 0u);  // none waited for a reply
     QCOMPARE(link.device.requestCount(), size_t(0));
 }
 
@@ -422,7 +422,7 @@ void TestConnect::unusedOperations()
     EFlashType type = FLASH_GLOBAL;
     unsigned addr = 1;
     unsigned len = 1;
-    QVERIFY(link.conn->get_upload_responds(buf, 10, type, addr, len, kPatientPolls));
+    QVERIFY(link.conn->get_upload_responds(buf, 10, type, addr, len, kPatientMs));
     QCOMPARE(bytesOf(buf, 10), content.left(10));
     QCOMPARE(int(type), int(FLASH_USER));
     QCOMPARE(addr, 0u);
@@ -438,7 +438,7 @@ void TestConnect::unusedOperations()
     const QByteArray data = hexBytes("01 02 03");
     QVERIFY(link.conn->sendDataToLDevice(FLASH_USER, bytes(data), 8, 3));
     int status = -1;
-    QVERIFY(link.conn->get_responds_responds(status, kPatientPolls));
+    QVERIFY(link.conn->get_responds_responds(status, kPatientMs));
     QCOMPARE(status, 0);
     QCOMPARE(link.device.memory(SimController::RegionUser).mid(8, 3), data);
 

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -69,7 +70,9 @@ private slots:
     void readMidiHandsOverRawBytes();
     void readReturnsBytesArrivingLater_data();
     void readReturnsBytesArrivingLater();
-    void emptyReadWaitsOutItsStepsAsleep();
+    void emptyReadWaitsOutItsTimeOutAsleep();
+    void readTimeOutHoldsUnderOtherMidi_data();
+    void readTimeOutHoldsUnderOtherMidi();
     void readEndsEarlyWhenItsPortVanishes_data();
     void readEndsEarlyWhenItsPortVanishes();
     void presentPortSurvivesPortsLeavingBeforeIt_data();
@@ -211,8 +214,8 @@ void TestTransport::readWithZeroTimeoutEmptiesTheRing()
 
 void TestTransport::readKeepsPollingWhileBytesArrive()
 {
-    // Only empty polls count: a long run of other MIDI before the reply does
-    // not use up a time-out of a single poll.
+    // Bytes already received are taken whatever the time-out: a long run of
+    // other MIDI before the reply does not use up a time-out of 1 ms.
     CMIDITranfer transfer;
     for (int i = 0; i < 3000; ++i)
         deliver(transfer, hexBytes("90 3C 7F"));
@@ -263,15 +266,17 @@ void TestTransport::readReturnsBytesArrivingLater()
     device.join();
 
     QCOMPARE(got, hexBytes("00 59 11 00 00 00 FF"));
-    QVERIFY2(transfer.lastReadEmptyPolls() < timeout, QByteArray::number(transfer.lastReadEmptyPolls()));
+    QVERIFY2(transfer.lastReadElapsedMs() < timeout, QByteArray::number(transfer.lastReadElapsedMs()));
     QVERIFY2(elapsed < qint64(timeout), QByteArray::number(elapsed));
 }
 
-void TestTransport::emptyReadWaitsOutItsStepsAsleep()
+void TestTransport::emptyReadWaitsOutItsTimeOutAsleep()
 {
-    // Each step of the time-out is a whole millisecond in which nothing came,
-    // spent waiting for the callback rather than spinning.
-    const unsigned timeout = 200;
+    // The time-out is real time: 2,000 ms end after 2.0 s, not 1 ms steps that
+    // each wake a little late, and they are spent waiting for the callback
+    // rather than spinning. The margin is for one late wake-up on a loaded
+    // machine; steps of 1.073 ms would overshoot by 146 ms.
+    const unsigned timeout = 2000;
     CMIDITranfer transfer;
     const double cpu0 = threadCpuMs();
     QElapsedTimer clock;
@@ -280,9 +285,66 @@ void TestTransport::emptyReadWaitsOutItsStepsAsleep()
     const qint64 elapsed = clock.elapsed();
     const double cpu = threadCpuMs() - cpu0;
 
-    QCOMPARE(transfer.lastReadEmptyPolls(), timeout);
-    QVERIFY2(elapsed >= qint64(timeout), QByteArray::number(elapsed));
+    const unsigned measured = transfer.lastReadElapsedMs();
+    QVERIFY2(measured >= timeout && measured < timeout + 100, QByteArray::number(measured));
+    QVERIFY2(elapsed >= qint64(measured), QByteArray::number(elapsed));
     QVERIFY2(cpu < double(elapsed) / 4, QByteArray::number(cpu) + " ms CPU in " + QByteArray::number(elapsed));
+}
+
+void TestTransport::readTimeOutHoldsUnderOtherMidi_data()
+{
+    // Single bytes of other MIDI (active sensing) arrive at a steady rate
+    // while the read waits, as from pads sending aftertouch; a reply comes
+    // among them after replyAfterMs, or none (-1).
+    QTest::addColumn<int>("hz");
+    QTest::addColumn<int>("replyAfterMs");
+    QTest::newRow("500 Hz") << 500 << -1;
+    QTest::newRow("1,000 Hz") << 1000 << -1;
+    QTest::newRow("4,000 Hz") << 4000 << -1;
+    QTest::newRow("500 Hz, reply in time") << 500 << 100;
+    QTest::newRow("4,000 Hz, reply in time") << 4000 << 100;
+}
+
+void TestTransport::readTimeOutHoldsUnderOtherMidi()
+{
+    QFETCH(int, hz);
+    QFETCH(int, replyAfterMs);
+    const unsigned timeout = 500;
+    CMIDITranfer transfer;
+    std::atomic<bool> readDone{false};
+    std::thread stream([&] {
+        using namespace std::chrono;
+        const auto period = microseconds(1000000 / hz);
+        const auto start = steady_clock::now();
+        // The stream also ends by itself, long after the time-out, so that a
+        // read that only ends when the stream stops returns too.
+        const auto end = start + 10 * milliseconds(timeout);
+        bool replied = replyAfterMs < 0;
+        for (auto next = start; !readDone && next < end; next += period) {
+            std::this_thread::sleep_until(next);
+            if (!replied && next - start >= milliseconds(replyAfterMs)) {
+                deliver(transfer, hexBytes("F0 00 32 45 00 00 00 40 7F F7"));
+                replied = true;
+            }
+            deliver(transfer, hexBytes("FE"));
+        }
+    });
+    const QByteArray got = readOnce(transfer, 64, timeout);
+    readDone = true;
+    stream.join();
+
+    const unsigned elapsed = transfer.lastReadElapsedMs();
+    if (replyAfterMs < 0) {
+        QCOMPARE(got, QByteArray());
+        QVERIFY2(elapsed >= timeout, QByteArray::number(elapsed));
+        // Half the time-out for a loaded machine; counting only quiet steps,
+        // the read took twice its time-out at 500 Hz, and at 1,000 Hz and
+        // more it ended only with the stream.
+        QVERIFY2(elapsed < timeout + timeout / 2, QByteArray::number(elapsed));
+    } else {
+        QCOMPARE(got, hexBytes("00 59 11 00 00 00 FF"));
+        QVERIFY2(elapsed < timeout, QByteArray::number(elapsed));
+    }
 }
 
 void TestTransport::readEndsEarlyWhenItsPortVanishes_data()
@@ -335,14 +397,12 @@ void TestTransport::readEndsEarlyWhenItsPortVanishes()
 
     // The same failure as a time-out: nothing read.
     QCOMPARE(got, QByteArray());
-    const unsigned polls = transfer.lastReadEmptyPolls();
+    const unsigned elapsed = transfer.lastReadElapsedMs();
     if (!early) {
-        QCOMPARE(polls, timeout);
-    } else if (during) {
-        QVERIFY2(polls < timeout, QByteArray::number(polls));
-        QCOMPARE(polls % CMIDITranfer::PRESENCE_CHECK_POLLS, 0u);
+        QVERIFY2(elapsed >= timeout, QByteArray::number(elapsed));
     } else {
-        QCOMPARE(polls, CMIDITranfer::PRESENCE_CHECK_POLLS);
+        // Noticed at a presence check, long before the time-out.
+        QVERIFY2(elapsed >= CMIDITranfer::PRESENCE_CHECK_MS && elapsed < timeout, QByteArray::number(elapsed));
     }
 }
 
