@@ -6,9 +6,11 @@
 
 namespace
 {
-// No device's flash spans more than this; a layout asking for more sectors than
-// fit in it is refused rather than allocated.
+// No device's flash spans more than this or has more sectors than that; a
+// layout asking for more is refused rather than allocated, so that any layout
+// read costs little (16 MiB of one-byte sectors would be 16 million records).
 constexpr quint64 kFlashRange = 16u * 1024 * 1024;
+constexpr quint64 kMaxSectors = 16384;
 
 // A value holding a ',' comes back from QSettings as a list; rejoin it.
 QString valueText(const QSettings& ini, const QString& key)
@@ -103,7 +105,7 @@ bool CFlashConfig::load_flash_config(const QString& path)
                 return false;
             }
             const quint64 count = (quint64(end) - start + size - 1) / size;
-            if (count > (kFlashRange - covered) / size)
+            if (count > (kFlashRange - covered) / size || count > kMaxSectors - m_vecSector.size())
             {
                 m_strError = QString("%1 has too many sectors").arg(group);
                 return false;

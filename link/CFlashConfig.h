@@ -21,7 +21,7 @@ static_assert(offsetof(t_flash_sector, type) == 0 && offsetof(t_flash_sector, ad
 
 // Reader of a flash layout file: INI groups "FLASH 1" .. "FLASH 99", each with
 // "TYPE", "Start Address", "End Address" and "Sector Size", adjoining in address;
-// the sectors together span at most 16 MiB.
+// the sectors together span at most 16 MiB in at most 16,384 sectors.
 class CFlashConfig
 {
 public:

@@ -117,6 +117,17 @@ void TestFlashConfig::load_data()
     QTest::newRow("second group past 16 MiB")
         << QList<Group>{ kFlash1, { "1", "0x1000", "0x1000400", "0x400" } } << false
         << "FLASH 2 has too many sectors" << kFlash1Sectors << 0x1000u;
+    Sectors most;
+    for (quint32 addr = 0; addr < 0x1000000; addr += 0x400)
+        most.append({ addr, 0x400 });
+    QTest::newRow("16,384 sectors") << QList<Group>{ { "1", "0", "0x1000000", "0x400" } } << true << "" << most
+                                    << 0x1000000u;
+    QTest::newRow("16 MiB of one-byte sectors")
+        << QList<Group>{ { "1", "0", "0x1000000", "1" } } << false << "FLASH 1 has too many sectors" << Sectors()
+        << 0u;
+    QTest::newRow("16,385 sectors over two groups")
+        << QList<Group>{ kFlash1, { "1", "0x1000", QString("0x%1").arg(0x1000 + 16381 * 0x10, 0, 16), "0x10" } }
+        << false << "FLASH 2 has too many sectors" << kFlash1Sectors << 0x1000u;
     QTest::newRow("sector larger than 16 MiB")
         << QList<Group>{ { "1", "0", "0x1000", "0x80000000" } } << false << "FLASH 1 has too many sectors"
         << Sectors() << 0u;
