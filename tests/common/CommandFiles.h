@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QtTest>
@@ -33,5 +34,33 @@ inline QByteArray pattern(int n, int seed)
     QByteArray bytes(n, '\0');
     for (int i = 0; i < n; ++i)
         bytes[i] = char((i * 7 + seed) & 0x7F);
+    return bytes;
+}
+
+// The factory-settings file `name` in bin/ beside the test program: bin/ is
+// made with it, and both are removed when it goes.
+struct AppBinFile
+{
+    explicit AppBinFile(const QString& name)
+        : path(appFile("bin/" + name))
+    {
+        QDir().mkpath(appFile("bin"));
+    }
+    ~AppBinFile()
+    {
+        QFile::remove(path);
+        QDir().rmdir(appFile("bin"));
+    }
+    AppBinFile(const AppBinFile&) = delete;
+    AppBinFile& operator=(const AppBinFile&) = delete;
+
+    const QString path;
+};
+
+// The bytes with bit 0 of each flipped: a file unlike the device in every byte.
+inline QByteArray flipped(QByteArray bytes)
+{
+    for (char& c : bytes)
+        c = char(c ^ 0x01);
     return bytes;
 }

@@ -82,10 +82,26 @@ struct DeviceBench
     // inside the tick.
     bool runWithEditAfterRead(std::size_t read, const std::function<void()>& edit, const std::function<void()>& tick)
     {
-        const std::size_t before = reads().size();
-        PumpedAction action([this, before, read] { return reads().size() >= before + read; }, edit);
-        tick();
-        return action.done();
+        return runWithEditAfter(Kind::Read, read, edit, tick);
+    }
+
+    // Runs `action` (a user's input that writes, say a preset pick) while `edit`
+    // waits to run at the event pass right after the device acknowledged the
+    // action's write number `write` (1 for its first). True when the edit ran
+    // inside the action.
+    bool runWithEditAfterWrite(std::size_t write, const std::function<void()>& edit,
+                               const std::function<void()>& action)
+    {
+        return runWithEditAfter(Kind::Write, write, edit, action);
+    }
+
+    bool runWithEditAfter(Kind kind, std::size_t n, const std::function<void()>& edit,
+                          const std::function<void()>& action)
+    {
+        const std::size_t before = requests(kind).size();
+        PumpedAction pumped([this, kind, before, n] { return requests(kind).size() >= before + n; }, edit);
+        action();
+        return pumped.done();
     }
 
     // Waits until the device has received `count` reads in all, and a little

@@ -51,3 +51,18 @@ inline QByteArray afterFailedBlock(const QByteArray& old, const QByteArray& sent
     const int end = std::min(sent.size(), int(CUSBConnect::WRITE_BLOCK) * (k + (blockTaken ? 1 : 0)));
     return sent.left(end) + old.mid(end);
 }
+
+// After a write that failed, every read fails as well (the device answers with
+// a wrong address: no box) until the test clears the faults: the editor's
+// re-read of what the device holds gets nothing.
+inline void failRereads(SimController& sim)
+{
+    sim.addFault({SimController::Fault::WrongAddress, SimController::RequestKind::Read, 0, 0});
+}
+
+// An editor's first read (the global block, then the user block) fails at
+// block k of its user block; the blocks before it come in.
+inline void failFirstUserReadAt(SimController& sim, int k)
+{
+    sim.addFault({SimController::Fault::WrongAddress, SimController::RequestKind::Read, unsigned(1 + k), 1});
+}

@@ -58,6 +58,25 @@ inline QByteArray deviceUser()
     return orvikFactoryImage();
 }
 
+// The factory presets made distinct, so that drawing one preset over another
+// changes most rows: preset p's keybed is on channel p + 1, its knob k sends
+// CC 8p + k and its pad k plays note 8p + k.
+inline QByteArray distinctPresets()
+{
+    QByteArray u = deviceUser();
+    auto* presets = reinterpret_cast<t_user_config*>(u.data());
+    for (int p = 0; p < ORVIK_PRESET_COUNT; ++p)
+    {
+        presets[p].keybed.channel = uint8_t(p);
+        for (int k = 0; k < 16; ++k)
+        {
+            presets[p].knobs[k].cc = uint8_t(8 * p + k);
+            presets[p].pads[k].value1 = uint8_t(8 * p + k);
+        }
+    }
+    return u;
+}
+
 struct OrvikBench : EditorBench<OrvikDlg>
 {
     explicit OrvikBench(const t_glob& glob = deviceGlob(), const QByteArray& usr = deviceUser())
