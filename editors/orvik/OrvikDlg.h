@@ -70,7 +70,6 @@ private slots:
     void keypadBtnClick();
     void comBoxChange(int index);
     void spinBoxChange(int value);
-    void colorChanged(QColor color);
     void btnClick();
 
 private:
@@ -101,6 +100,8 @@ private:
     void exportConfig();
     void importConfig();
     void restoreFactory();
+    // Stores the colour of dialog as pad k of preset p and writes it.
+    void colorChanged(QColorDialog* dialog, int p, int k);
 
     // The preset that m_glob.preset names, bounded to the eight presets.
     int currentPreset() const;
@@ -118,11 +119,12 @@ public:
     unsigned char m_pollGlob[ORVIK_GLOBAL_SIZE]; // the poll's copy of FLASH_GLOBAL
     unsigned char m_pollUsr[30];                 // the poll's copy of the preset's keybed and keys
     bool m_bPollEnable;                          // false while changeUserConfig redraws
-    int m_nColorPod;                             // pad whose colour the colour dialog edits
+    int m_nColorPod;                             // pad of the colour dialog opened last
     int m_nPollTimerId;
     int m_nMidiTimerId;
     Ui::Orvik ui;
-    QColorDialog* m_pColorDialog;                // the one last opened, a child of the editor
+    QColorDialog* m_pColorDialog;                // the one last opened, a child of the editor; each
+                                                 // one edits the pad and preset it was opened for
     QList<QPushButton*> m_listPicBtn;            // the 22 hot spots of the device picture
     QList<PodWidgets> m_listPod;
     QList<KnobWidgets> m_listKnob;

@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QPointer>
 
 #include <cstring>
 
@@ -128,34 +129,49 @@ void OrvikDlg::podData6Click()
     if (k < 0)
         return;
     m_nColorPod = k;
-    const t_pod& pad = m_usr[selectedPreset()].pads[k];
+    const int p = selectedPreset();
+    const t_pod& pad = m_usr[p].pads[k];
 
-    // A new dialog per click; every colour change in it is a change of the pad.
-    m_pColorDialog = new QColorDialog(this);
-    connect(m_pColorDialog, &QColorDialog::currentColorChanged, this, &OrvikDlg::colorChanged);
-    m_pColorDialog->setOption(QColorDialog::NoButtons);
-    m_pColorDialog->setCurrentColor(QColor(pad.red, pad.green, pad.blue));
-    m_pColorDialog->show();
+    // A new dialog per click; every colour change in it is a change of this
+    // pad of this preset, also once another pad or preset has been chosen.
+    auto* dialog = new QColorDialog(this);
+    m_pColorDialog = dialog;
+    dialog->setOption(QColorDialog::NoButtons);
+    dialog->setCurrentColor(QColor(pad.red, pad.green, pad.blue));
+    connect(dialog, &QColorDialog::currentColorChanged, this, [this, dialog, p, k] { colorChanged(dialog, p, k); });
+    dialog->show();
 }
 
-void OrvikDlg::colorChanged(QColor color)
+void OrvikDlg::colorChanged(QColorDialog* dialog, int p, int k)
 {
     // The dialog is a window of its own: it stays open when the editor's modal
     // run ends or its device goes missing, and the editor must not write then.
     if (!m_bConnected)
         return;
-    // A change that arrives while this colour is still being written is dropped.
-    const bool blocked = m_pColorDialog->blockSignals(true);
-    const int p = currentPreset();
-    t_pod& pad = m_usr[p].pads[m_nColorPod];
-    pad.red = static_cast<unsigned char>(color.red());
-    pad.green = static_cast<unsigned char>(color.green());
-    pad.blue = static_cast<unsigned char>(color.blue());
-    showPadColor(m_nColorPod, pad);
-    const unsigned address = ORVIK_PRESET_SIZE * p + offsetof(t_user_config, pads) + sizeof(t_pod) * m_nColorPod
-                             + offsetof(t_pod, red);
-    sendDataToDevice(FLASH_USER, address, &pad.red, 3);
-    m_pColorDialog->blockSignals(blocked);
+    // Changes made while the colour is written (the write lets events through)
+    // are not written inside it; once it is done, the colour the dialog shows
+    // by then is written, so the last one chosen reaches the device.
+    const QPointer<QColorDialog> guard(dialog);
+    const bool blocked = dialog->blockSignals(true);
+    t_pod& pad = m_usr[p].pads[k];
+    const unsigned address =
+        ORVIK_PRESET_SIZE * p + offsetof(t_user_config, pads) + sizeof(t_pod) * k + offsetof(t_pod, red);
+    QRgb written = 0;
+    bool ok = true;
+    do
+    {
+        const QColor color = dialog->currentColor();
+        written = color.rgb();
+        pad.red = static_cast<unsigned char>(color.red());
+        pad.green = static_cast<unsigned char>(color.green());
+        pad.blue = static_cast<unsigned char>(color.blue());
+        // The rows may show another preset by now.
+        if (p == currentPreset())
+            showPadColor(k, pad);
+        ok = sendDataToDevice(FLASH_USER, address, &pad.red, 3);
+    } while (ok && guard && m_bConnected && dialog->currentColor().rgb() != written);
+    if (guard)
+        dialog->blockSignals(blocked);
 }
 
 int OrvikDlg::colorToEnum(const unsigned char* rgb)

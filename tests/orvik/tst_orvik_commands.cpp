@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -83,6 +84,9 @@ private slots:
     void failedTransferLeavesDeviceImage();
     void failedRereadRefusesExport();
     void padColourDialogWritesThreeBytes();
+    void padColourLastChoiceReachesDevice();
+    void padColourDialogKeepsItsPadAndPreset_data();
+    void padColourDialogKeepsItsPadAndPreset();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -649,6 +653,83 @@ void TestOrvikCommands::padColourDialogWritesThreeBytes()
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
     QCOMPARE(bench.imageUser(), expected);
     dialog->close();
+}
+
+// A colour chosen while the one before is written is written after it: the
+// device ends with the colour the dialog shows.
+void TestOrvikCommands::padColourLastChoiceReachesDevice()
+{
+    OrvikBench bench;  // preset index 1 current
+    OrvikDlg* e = bench.open();
+    QByteArray expected = bench.user();
+    e->m_listPod[4].btnColor->click();
+    QColorDialog* dialog = e->m_pColorDialog;
+    QCOMPARE(bench.writes().size(), std::size_t(0));  // opening it writes nothing
+
+    // A colour pasted into the dialog's HTML field: one edit, as the user's.
+    QLineEdit* html = nullptr;
+    for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+        if (field->text().startsWith('#'))
+            html = field;
+    QVERIFY(html);
+    const auto paste = [html](const QString& name) {
+        html->setText(name);
+        emit html->textEdited(name);
+    };
+
+    QVERIFY(bench.runWithEditAfterWrite(1, [&] { paste("#0000ff"); }, [&] { paste("#ff0000"); }));
+
+    expected.replace(474 + 341 + 32, 3, hex("00 00 FF"));
+    QCOMPARE(bench.user(), expected);
+    QCOMPARE(bench.imageUser(), expected);
+    const std::vector<Req> writes = bench.writes();
+    QCOMPARE(writes.size(), std::size_t(2));
+    QCOMPARE(writes[0].data, hex("FF 00 00"));
+    QCOMPARE(writes[1].data, hex("00 00 FF"));
+    QCOMPARE(dialog->currentColor(), QColor(0, 0, 255));
+    QCOMPARE(e->m_listPod[4].btnColor->styleSheet(), QString("QPushButton{background-color:rgb(0,0,255)}"));
+    dialog->close();
+}
+
+void TestOrvikCommands::padColourDialogKeepsItsPadAndPreset_data()
+{
+    QTest::addColumn<bool>("otherPreset");  // else another pad's dialog was opened since
+    QTest::newRow("after another pad's dialog was opened") << false;
+    QTest::newRow("after another preset was chosen") << true;
+}
+
+// The dialog opened for pad 2 of preset 2 stays that pad's: a colour chosen in
+// it after the user opened pad 5's dialog, or chose preset 4, goes to pad 2 of
+// preset 2.
+void TestOrvikCommands::padColourDialogKeepsItsPadAndPreset()
+{
+    QFETCH(bool, otherPreset);
+
+    OrvikBench bench;  // preset index 1 current
+    OrvikDlg* e = bench.open();
+    QByteArray expected = bench.user();
+    e->m_listPod[1].btnColor->click();
+    QColorDialog* dialog = e->m_pColorDialog;
+    if (otherPreset)
+        e->ui.m_cbPreset->setCurrentIndex(3);
+    else
+        e->m_listPod[4].btnColor->click();
+    const QString padTwo = e->m_listPod[1].btnColor->styleSheet();
+    const QString padFive = e->m_listPod[4].btnColor->styleSheet();
+    bench.sim.clearRequests();
+
+    dialog->setCurrentColor(QColor(255, 0, 0));
+
+    expected.replace(474 + 341 + 8, 3, hex("FF 00 00"));
+    QCOMPARE(bench.user(), expected);
+    QCOMPARE(bench.imageUser(), expected);
+    QCOMPARE(bench.writes().size(), std::size_t(1));
+    // The row's button is repainted only while it shows preset 2.
+    QCOMPARE(e->m_listPod[1].btnColor->styleSheet(),
+             otherPreset ? padTwo : QString("QPushButton{background-color:rgb(255,0,0)}"));
+    QCOMPARE(e->m_listPod[4].btnColor->styleSheet(), padFive);
+    for (QColorDialog* d : e->findChildren<QColorDialog*>())
+        d->close();
 }
 
 QTEST_MAIN(TestOrvikCommands)
