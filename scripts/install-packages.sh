@@ -6,15 +6,36 @@
 #   scripts/install-packages.sh --tests    and to run its tests
 set -euo pipefail
 
+case "${1:-}" in
+    "" | --tests) ;;
+    *)
+        echo "Usage: scripts/install-packages.sh [--tests]" >&2
+        exit 2
+        ;;
+esac
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
 # libqt5svg5 draws the style sheet's SVG images; Qt's packages only recommend it.
 packages=(build-essential cmake pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5 librtmidi-dev fonts-roboto)
+# RtMidi's development package takes either JACK's. Left to choose, apt takes
+# JACK 1's, and the tests' JACK 2 would then replace it: so JACK 2's, the same
+# for both scripts, unless JACK 1 is installed already, which then builds it.
+if ! installed libjack0; then
+    packages+=(libjack-jackd2-dev)
+fi
 if [ "${1:-}" = --tests ]; then
-    packages+=(libjack-jackd2-dev jackd2)
+    if installed libjack0; then
+        echo "The tests run a JACK 2 server (jackd2), which would replace the JACK 1 installed here (libjack0)." >&2
+        echo "Run them where JACK 2 or no JACK is installed." >&2
+        exit 1
+    fi
+    packages+=(jackd2)
 fi
 
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    installed "$p" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0
@@ -39,4 +60,5 @@ for p in "${missing[@]}"; do
     fi
 done
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+# Nothing installed is ever taken away: apt stops instead.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-remove --no-install-recommends "${missing[@]}"

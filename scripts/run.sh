@@ -5,8 +5,37 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "Velmora needs a graphical desktop: DISPLAY is not set (over ssh, connect with ssh -X)." >&2
+case "${1:-}" in
+    "") ;;
+    -h | --help)
+        echo "Usage: scripts/run.sh    (no arguments)"
+        exit 0
+        ;;
+    *)
+        echo "Usage: scripts/run.sh    (no arguments)" >&2
+        exit 2
+        ;;
+esac
+
+# Whether one of the platforms Qt tries (QT_QPA_PLATFORM, a list split by ';',
+# each name maybe with options after ':'; xcb when unset) has its display.
+display_ready() {
+    local IFS=';' name
+    for name in ${QT_QPA_PLATFORM:-xcb}; do
+        case "${name%%:*}" in
+            xcb) [ -n "${DISPLAY:-}" ] && return 0 ;;
+            wayland*) [ -n "${WAYLAND_DISPLAY:-}" ] && return 0 ;;
+            *) return 0 ;;
+        esac
+    done
+    return 1
+}
+if ! display_ready; then
+    if [ -z "${QT_QPA_PLATFORM:-}" ]; then
+        echo "Velmora needs a graphical desktop: DISPLAY is not set (over ssh, connect with ssh -X)." >&2
+    else
+        echo "Velmora needs a graphical desktop: QT_QPA_PLATFORM is \"$QT_QPA_PLATFORM\", and no display is set for it (DISPLAY for xcb, WAYLAND_DISPLAY for wayland)." >&2
+    fi
     exit 1
 fi
 

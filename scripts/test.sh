@@ -7,6 +7,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage="Usage: scripts/test.sh [--quick]"
+case "$*" in
+    "" | --quick) ;;
+    -h | --help)
+        echo "$usage"
+        exit 0
+        ;;
+    *)
+        echo "$usage" >&2
+        exit 2
+        ;;
+esac
+
 scripts/install-packages.sh --tests
 
 # What this script started: the JACK server, and the process group of the tests
