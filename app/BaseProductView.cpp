@@ -163,7 +163,7 @@ void BaseProductView::ResetFactory(QString name, char* image, int length, std::f
     if (!confirmed)
         return;
 
-    const QString path = Ulbo::GetAppDir() + QString("bin/%1.bin").arg(name);
+    const QString path = Ulbo::GetFactoryDir() + QString("%1.bin").arg(name);
     QFile file;
     if (!Ulbo::OpenFile(&file, path, QIODevice::ReadOnly, 1))
     {

@@ -1,8 +1,10 @@
 #include "Ulbo.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstdarg>
@@ -15,6 +17,22 @@ QString GetAppDir()
     if (s_strAppDir.isEmpty())
         s_strAppDir = QCoreApplication::applicationDirPath() + '/';
     return s_strAppDir;
+}
+
+// The data folder, as the install lays it out relative to the programs' folder.
+static QString installedDataDir()
+{
+    return QDir::cleanPath(GetAppDir() + VELMORA_INSTALLED_DATA_DIR) + '/';
+}
+
+bool IsInstalled()
+{
+    return !QFileInfo(GetAppDir() + "bin").isDir() && QFileInfo(installedDataDir()).isDir();
+}
+
+QString GetFactoryDir()
+{
+    return IsInstalled() ? installedDataDir() : GetAppDir() + "bin/";
 }
 
 bool PeekAndPump()

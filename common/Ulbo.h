@@ -20,6 +20,12 @@ namespace Ulbo
 
 // Executable directory with one '/' appended; computed once, then cached.
 QString GetAppDir();
+// Folder of the factory-settings files with one '/' appended: "bin/" beside the
+// program, as in the build folder; for an installed program, which has no such
+// folder, the data folder the install put them in.
+QString GetFactoryDir();
+// Whether the program runs installed: from a folder of programs it shares.
+bool IsInstalled();
 // Processes pending events of the calling thread once; always true.
 bool PeekAndPump();
 // Busy wait of at least ms milliseconds; processes no events.

@@ -31,6 +31,9 @@ QVariant read_config(const QString& key, const QVariant& fallback)
 
 void write_config(const QString& key, const QVariant& value)
 {
+    // Installed, the program's folder is a system one, shared by other programs.
+    if (IsInstalled())
+        return;
     QSettings settings(configPath(), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();

@@ -5,10 +5,10 @@
 #include "SimController.h"
 #include "SimulatorMemory.h"
 #include "SimulatorPanel.h"
+#include "Ulbo.h"
 #include "VirtualMidiService.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPointer>
 #include <QScreen>
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
 
     QPointer<SimulatorPanel> panel;
     return runApplication(argc, argv, [&] {
-        const QString factoryDir = QDir(QCoreApplication::applicationDirPath()).filePath("bin");
+        const QString factoryDir = Ulbo::GetFactoryDir();
         loadOrvikMemory(orvik, factoryDir);
         loadOrvikMiniMemory(mini, factoryDir);
         orvik.plug();

@@ -91,7 +91,7 @@ bool EditorIo::writeExactFile(QFile& file, const unsigned char* data, unsigned s
 
 QString EditorIo::factoryFilePath(const QString& name)
 {
-    return Ulbo::GetAppDir() + "bin/" + name;
+    return Ulbo::GetFactoryDir() + name;
 }
 
 bool EditorIo::readFactoryFile(const QString& name, unsigned char* out, unsigned size)
