@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSharedMemory>
 #include <QString>
 
@@ -13,6 +15,16 @@
 
 int runApplication(int& argc, char** argv, const std::function<void()>& afterShow, const QString& instanceKey)
 {
+    // The debug lines are for a developer, who turns them on with
+    // QT_LOGGING_RULES="default.debug=true"; a user's terminal shows only what
+    // is meant for the user.
+    QLoggingCategory::setFilterRules("default.debug=false");
+    // Qt's file dialogs keep their history, last folder and view in the user's
+    // "QtProject.conf". The program keeps nothing in the home folder: those
+    // settings go where no file can be made, and are not kept.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, "/dev/null");
+
     QApplication app(argc, argv);
 
     const QIcon icon(":/Resources/Icons/AppIcon.png");

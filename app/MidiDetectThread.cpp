@@ -71,9 +71,9 @@ void MAIN_MIDI_DEVICE_DETECT_THREAD(std::atomic<bool>* changed, std::atomic<bool
         if (!out || !in) {
             const QString answer = createClients(out, in, !refusal.isEmpty());
             if (!answer.isEmpty() && answer != refusal)
-                qDebug().noquote() << "Thread detect MIDI: no MIDI client:" << answer;
+                qWarning().noquote() << "Thread detect MIDI: no MIDI client:" << answer;
             else if (answer.isEmpty() && !refusal.isEmpty())
-                qDebug() << "Thread detect MIDI: MIDI clients ready";
+                qInfo() << "Thread detect MIDI: MIDI clients ready";
             refusal = answer;
         }
 

@@ -21,7 +21,7 @@ QByteArray readImage(const QString& dir, const QString& name, int size)
         return QByteArray();
     const QByteArray bytes = file.read(size + 1);
     if (bytes.size() != size) {
-        qDebug() << "Simulator: ignoring" << file.fileName() << "of" << bytes.size() << "bytes, not" << size;
+        qWarning() << "Simulator: ignoring" << file.fileName() << "of" << bytes.size() << "bytes, not" << size;
         return QByteArray();
     }
     return bytes;

@@ -18,11 +18,17 @@
 #include <QSharedMemory>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QScopeGuard>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTextCodec>
 #include <QTimer>
 
 #include <cstdio>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +133,8 @@ private slots:
     void closingABoxInAnEditorKeepsTheProgram_data();
     void closingABoxInAnEditorKeepsTheProgram();
     void filesUnderANonAsciiFolder();
+    void portChangesPrintNothing();
+    void fileDialogStateStaysOutOfTheHome();
 };
 
 void TestStartup::initTestCase()
@@ -467,6 +475,75 @@ void TestStartup::filesUnderANonAsciiFolder()
         written = written || (log[i].kind == SimController::RequestKind::Write && log[i].data == preset);
     QVERIFY(written);
     orvik.unplug();
+}
+
+namespace {
+
+// Everything that passes the program's logging rules, from any thread.
+std::mutex s_printedMutex;
+QStringList s_printed;
+QtMessageHandler s_passOn = nullptr;
+
+void recordPrinted(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_printedMutex);
+        s_printed << text;
+    }
+    s_passOn(type, context, text);
+}
+
+} // namespace
+
+void TestStartup::portChangesPrintNothing()
+{
+    s_passOn = qInstallMessageHandler(recordPrinted);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(s_passOn); });
+    SimController orvik(*s_service, SimModel::Orvik, "ORVIK_1", "Keys");
+    bool listed = false;
+    const int result = run([&] {
+        MainView* w = mainWindow();
+        // Plugged once the program runs: only the port watch, which has its
+        // debug line for a change, makes it list the controller.
+        orvik.plug();
+        runSteps(w, {[&, w] {
+            listed = w->findChild<ImageTextWidget*>() != nullptr;
+            if (listed)
+                w->close();
+            return listed;
+        }});
+        QTimer::singleShot(60000, [] { qApp->exit(99); }); // never hang
+    });
+    orvik.unplug();
+    QVERIFY(listed);
+    QCOMPARE(result, 0);
+    std::lock_guard<std::mutex> lock(s_printedMutex);
+    QVERIFY2(!s_printed.contains("Thread detect MIDI out dev changed ...."), qPrintable(s_printed.join('\n')));
+}
+
+void TestStartup::fileDialogStateStaysOutOfTheHome()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString kept;
+    bool answered = false;
+    const int result = run([&] {
+        MainView* w = mainWindow();
+        kept = QSettings(QSettings::UserScope, "QtProject").fileName();
+        {
+            QFileDialog dialog(nullptr, "Exporting configuration", dir.path());
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            answerFileDialog(&dialog, dir.filePath("chosen.zeph"));
+            answered = dialog.exec() == QDialog::Accepted;
+        }  // the dialog keeps its state as it goes
+        QTimer::singleShot(0, w, [w] { w->close(); });
+        QTimer::singleShot(10000, [] { qApp->exit(99); }); // never hang
+    });
+    QCOMPARE(result, 0);
+    QVERIFY(answered);
+    for (const QString& home : {QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)})
+        QVERIFY2(!kept.startsWith(home + '/'), qPrintable(kept));
+    QVERIFY(!QFileInfo::exists(kept));
 }
 
 QTEST_APPLESS_MAIN(TestStartup)
