@@ -111,6 +111,45 @@ inline void verifyEditDuringPresetWrite(DeviceBench& bench, QComboBox* selector,
     QVERIFY(isPresetByteWrite(writes[0]));
 }
 
+// The device's own keybed change at `headAddress` (in the shown preset's head,
+// which the poll follows) is read by a poll, and the user picks `preset` once
+// that read is answered. The widgets end on the picked preset, and nothing but
+// its byte is written.
+inline void verifyPickDuringPollRead(DeviceBench& bench, QComboBox* selector, int preset, unsigned headAddress,
+                                     const std::function<void()>& poll, const std::function<int()>& shownPreset)
+{
+    QByteArray user = bench.user();
+    user[int(headAddress)] = char(user.at(int(headAddress)) ^ 0x01);
+    bench.sim.setMemory(SimController::RegionUser, user);
+
+    QVERIFY(bench.runWithEditAfterRead(2, [&] { selector->setCurrentIndex(preset); }, poll));
+
+    QCOMPARE(selector->currentIndex(), preset);
+    QCOMPARE(shownPreset(), preset);
+    const std::vector<SimController::Request> writes = bench.writes();
+    QCOMPARE(writes.size(), std::size_t(1));
+    QVERIFY(isPresetByteWrite(writes[0]));
+    QCOMPARE(bench.user(), user);
+}
+
+// The user picks `preset` once the first block of `transfer` (an import
+// writing `file` at `start`) is acknowledged. The widgets end on the picked
+// preset, and the device holds the file and the new preset byte.
+inline void verifyPickDuringTransfer(DeviceBench& bench, QComboBox* selector, int preset,
+                                     const std::function<void()>& transfer, unsigned start, const QByteArray& file,
+                                     const std::function<int()>& shownPreset)
+{
+    QByteArray user = bench.user();
+    user.replace(int(start), file.size(), file);
+
+    QVERIFY(bench.runWithEditAfterWrite(1, [&] { selector->setCurrentIndex(preset); }, transfer));
+
+    QCOMPARE(selector->currentIndex(), preset);
+    QCOMPARE(shownPreset(), preset);
+    QCOMPARE(bench.user(), user);
+    QCOMPARE(int(uint8_t(bench.glob().at(0))), preset);
+}
+
 // The columns (block, byDevice) of verifyUnreadPresetKept, a row for each block.
 inline void addUnreadPresetRows(const QList<int>& blocks)
 {

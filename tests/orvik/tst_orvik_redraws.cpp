@@ -35,6 +35,8 @@ private slots:
     void initTestCase();
     void quickPresetPicksWriteOnlyThePresetByte_data();
     void quickPresetPicksWriteOnlyThePresetByte();
+    void presetPickedDuringPollReadIsShown();
+    void presetPickedDuringImportIsShown();
     void unreadPresetIsNotOverwritten_data();
     void unreadPresetIsNotOverwritten();
     void failedTransferAndRereadWriteNoField_data();
@@ -77,6 +79,32 @@ void TestOrvikRedraws::quickPresetPicksWriteOnlyThePresetByte()
     // An edit now goes to the preset shown.
     e->ui.m_sbKeybedMax->setValue(90);
     QCOMPARE(bench.writes().back().address, unsigned(at(6, 4)));
+}
+
+// The poll reads the head of the preset shown, which the device changed, and
+// the user picks preset 6 meanwhile: the widgets end on preset 6.
+void TestOrvikRedraws::presetPickedDuringPollReadIsShown()
+{
+    OrvikBench bench(deviceGlob(), distinctPresets());  // preset 2 current
+    OrvikDlg* e = bench.open();
+
+    verifyPickDuringPollRead(bench, e->ui.m_cbPreset, 5, unsigned(at(1, 1)), [&] { bench.poll(); }, [e] { return shownPreset(e); });
+}
+
+// The user picks preset 6 while the import's preset is written: the widgets
+// end on preset 6.
+void TestOrvikRedraws::presetPickedDuringImportIsShown()
+{
+    OrvikBench bench(deviceGlob(), distinctPresets());  // preset 2 current
+    OrvikDlg* e = bench.open();
+    const QByteArray file = flipped(bench.user().mid(at(1, 0), int(ORVIK_PRESET_SIZE)));
+    const QString path = m_dir.filePath("picked.zeph");
+    writeFile(path, file);
+    BoxCloser boxes;
+    boxes.fileName = path;
+
+    verifyPickDuringTransfer(
+        bench, e->ui.m_cbPreset, 5, [&] { e->ui.m_btnImportConfig->click(); }, unsigned(at(1, 0)), file, [e] { return shownPreset(e); });
 }
 
 void TestOrvikRedraws::unreadPresetIsNotOverwritten_data()

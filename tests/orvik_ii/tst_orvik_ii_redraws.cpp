@@ -34,6 +34,8 @@ private slots:
     void initTestCase();
     void quickPresetPicksWriteOnlyThePresetByte_data();
     void quickPresetPicksWriteOnlyThePresetByte();
+    void presetPickedDuringPollReadIsShown();
+    void presetPickedDuringImportIsShown();
     void unreadPresetIsNotOverwritten_data();
     void unreadPresetIsNotOverwritten();
     void failedTransferAndRereadWriteNoField_data();
@@ -71,6 +73,32 @@ void TestOrvikIIRedraws::quickPresetPicksWriteOnlyThePresetByte()
     QCOMPARE(bench.imageUser(), deviceUser());
     e->ui.m_sbKeybedMax->setValue(90);
     QCOMPARE(bench.writes().back().address, unsigned(at(5, 4)));
+}
+
+// The poll reads the head of the preset shown, which the device changed, and
+// the user picks preset 6 meanwhile: the widgets end on preset 6.
+void TestOrvikIIRedraws::presetPickedDuringPollReadIsShown()
+{
+    OrvikIIBench bench;  // preset 1 current
+    OrvikII* e = bench.open();
+
+    verifyPickDuringPollRead(bench, e->ui.cb_preset, 5, unsigned(at(0, 1)), [&] { bench.poll(); }, [e] { return shownPreset(e); });
+}
+
+// The user picks preset 6 while the import's preset is written: the widgets
+// end on preset 6.
+void TestOrvikIIRedraws::presetPickedDuringImportIsShown()
+{
+    OrvikIIBench bench;  // preset 1 current
+    OrvikII* e = bench.open();
+    const QByteArray file = flipped(bench.user().mid(0, int(ORVIK_II_PRESET_SIZE)));
+    const QString path = m_dir.filePath("picked.zephII");
+    writeFile(path, file);
+    AlertCloser closer;
+    closer.fileName = path;
+
+    verifyPickDuringTransfer(
+        bench, e->ui.cb_preset, 5, [&] { e->ui.m_btnImportConfig->click(); }, unsigned(0), file, [e] { return shownPreset(e); });
 }
 
 void TestOrvikIIRedraws::unreadPresetIsNotOverwritten_data()
