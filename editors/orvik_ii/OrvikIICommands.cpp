@@ -68,22 +68,24 @@ void OrvikII::restoreFactory()
 
 void OrvikII::padColorClick()
 {
+    // The dialog edits this pad of this preset, also once a poll has followed
+    // the device to another preset while it is open.
+    const int p = currentPreset();
     const int n = m_nPadIndex;
-    const t_pod& pad = m_usr[currentPreset()].pad[n];
-    Ulbo::AlertColorSelect(pad.red, pad.green, pad.blue, [this, n](unsigned char r, unsigned char g, unsigned char b) {
+    const t_pod& pad = m_usr[p].pad[n];
+    const auto changed = [this, p, n](unsigned char r, unsigned char g, unsigned char b) {
         // A device gone missing while the dialog is open is not written to.
         if (!m_bConnected)
             return;
-        const bool blocked = ui.btn_pad6->blockSignals(true);
-        const int p = currentPreset();
         t_pod& target = m_usr[p].pad[n];
         target.red = r;
         target.green = g;
         target.blue = b;
-        ui.btn_pad6->setStyleSheet(QString("background-color:rgb(%1,%2,%3)").arg(r).arg(g).arg(b));
+        if (p == currentPreset() && n == m_nPadIndex)
+            ui.btn_pad6->setStyleSheet(QString("background-color:rgb(%1,%2,%3)").arg(r).arg(g).arg(b));
         const unsigned address = ORVIK_II_PRESET_SIZE * p + offsetof(t_user_config_ii, pad) + sizeof(t_pod) * n
                                  + offsetof(t_pod, red);
         WriteFlash(FLASH_USER, address, &target.red, 3);
-        ui.btn_pad6->blockSignals(blocked);
-    });
+    };
+    Ulbo::AlertColorSelect(pad.red, pad.green, pad.blue, changed);
 }

@@ -59,6 +59,7 @@ private slots:
     void restoreRunsOnce_data();
     void restoreRunsOnce();
     void padColourWritesEveryChange();
+    void padColourKeepsItsPreset();
 
 private:
     QTemporaryDir m_dir;
@@ -544,6 +545,34 @@ void TestOrvikIICommands::padColourWritesEveryChange()
     QCOMPARE(writes[1].data, hex("0A 14 1E"));
     QCOMPARE(bench.user().mid(address, 3), hex("0A 14 1E"));
     QCOMPARE(e->ui.btn_pad6->styleSheet(), QString("background-color:rgb(10,20,30)"));
+}
+
+// While the dialog is open the poll follows the device to preset 4: a colour
+// chosen then still goes to pad 5 of preset 2, for which it was opened.
+void TestOrvikIICommands::padColourKeepsItsPreset()
+{
+    OrvikIIBench bench(deviceGlob(1));
+    OrvikII* e = bench.open();
+    bench.clickPicture(16 + 4);
+    QByteArray expected = bench.user();
+    bench.sim.clearRequests();
+    QString shownThen;
+    AlertCloser closer;
+    closer.onColor = [&](ColorSelect* dialog) {
+        bench.setGlobBytes(0, hex("03"));
+        bench.poll();
+        shownThen = e->ui.btn_pad6->styleSheet();
+        dialog->setCurrentColor(QColor(10, 20, 30));
+    };
+    e->ui.btn_pad6->click();
+
+    QCOMPARE(e->ui.cb_preset->currentIndex(), 3);
+    const unsigned address = ORVIK_II_PRESET_SIZE + 126 + 8 * 4 + 5;
+    expected.replace(int(address), 3, hex("0A 14 1E"));
+    QCOMPARE(bench.user(), expected);
+    QCOMPARE(bench.writes().size(), std::size_t(1));
+    // The button shows preset 4's pad, as drawn by the poll.
+    QCOMPARE(e->ui.btn_pad6->styleSheet(), shownThen);
 }
 
 QTEST_MAIN(TestOrvikIICommands)
