@@ -130,6 +130,8 @@ void TestOrvikCommands::saveConfig()
     OrvikBench bench;
     OrvikDlg* e = bench.open();
     e->ui.m_cbKeybedChan->setCurrentIndex(8);
+    const uint8_t gate = uint8_t(bench.sim.persistedMemory(GLOBAL)[10]);
+    e->ui.m_sbGate->setValue(55);  // in the global region, which the save does not name
     if (refused)
         bench.sim.addFault(Fault::AckStatus1, Kind::Save);
     BoxCloser boxes;
@@ -142,6 +144,7 @@ void TestOrvikCommands::saveConfig()
     QCOMPARE(saves[0].region, USER);
     QCOMPARE(saves[0].address, 0u);
     QCOMPARE(uint8_t(bench.sim.persistedMemory(USER)[474]), uint8_t(refused ? 0 : 8));
+    QCOMPARE(uint8_t(bench.sim.persistedMemory(GLOBAL)[10]), refused ? gate : uint8_t(55));
 }
 
 void TestOrvikCommands::exportWritesCurrentPreset()

@@ -540,6 +540,9 @@ void TestOrvikMiniEdit::saveConfig()
     QFETCH(QString, message);
     MiniBench b;
     b.open();
+    const uint8_t gate = uint8_t(b.sim.persistedMemory(FLASH_GLOBAL)[6]);
+    b.widget<QSpinBox>("m_sbGate")->setValue(55);  // in the global region, which the save does not name
+    b.sim.clearRequests();
     if (refused)
         b.sim.addFault(SimController::Fault::AckStatus1, Kind::Save);
     BoxCloser boxes;
@@ -552,6 +555,7 @@ void TestOrvikMiniEdit::saveConfig()
     QCOMPARE(saves[0].region, int(FLASH_USER));
     QCOMPARE(saves[0].address, 0u);
     QVERIFY(b.writes().empty());
+    QCOMPARE(uint8_t(b.sim.persistedMemory(FLASH_GLOBAL)[6]), refused ? gate : uint8_t(55));
 }
 
 void TestOrvikMiniEdit::clearEmptiesMidiCodeView()
