@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "FocusMark.h"
 #include "MainView.h"
 #include "StyleSheet.h"
 
@@ -33,6 +34,8 @@ int runApplication(int& argc, char** argv, const std::function<void()>& afterSho
     const QString styleSheet = readAppStyleSheet();
     if (!styleSheet.isEmpty())
         app.setStyleSheet(styleSheet);
+    // Owned by the application.
+    new FocusMark(&app);
 
     {
         // A killed instance leaves its segment behind; attaching and detaching

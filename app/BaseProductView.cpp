@@ -23,6 +23,10 @@ BaseProductView::BaseProductView(CUSBConnect* conn, QWidget* parent, Qt::WindowF
     // The main window is hidden while an editor runs; closing the editor must
     // not count as closing the application's last window.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // The window holds the focus itself until Tab or a click puts it on a
+    // control, so that an editor opens with no control marked; shown, it
+    // would give it to its first tab bar.
+    setFocus();
     m_pMaskWidget = new MaskWidget(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -18,6 +19,9 @@ ImageTextWidget::ImageTextWidget(const QString& image, const QString& text, QWid
     , m_strImage(image)
 {
     setMouseTracking(true);
+    // The keyboard's way to the card's button, which is hidden until then; a
+    // click goes to the button itself.
+    setFocusPolicy(Qt::TabFocus);
 
     auto* layout = new QVBoxLayout(this);
     m_pImageLabel = new QLabel(this);
@@ -47,6 +51,9 @@ ImageTextWidget::ImageTextWidget(const QString& image, const QString& text, QWid
     m_pConnectBtn->setStyleSheet("QPushButton { background-color: white; color: black; font-size: 24px; "
                                  "font-weight: bold;border-radius:5px }");
     m_pConnectBtn->setFixedSize(150, 50);
+    // A click would leave the focus on the button once hidden again, where
+    // Space would press it unseen; the card takes the focus for it.
+    m_pConnectBtn->setFocusPolicy(Qt::NoFocus);
     m_pConnectBtn->hide();
     connect(m_pConnectBtn, &QPushButton::clicked, this, &ImageTextWidget::connectClick);
     maskLayout->addWidget(m_pConnectBtn);
@@ -56,17 +63,47 @@ ImageTextWidget::~ImageTextWidget() = default;
 
 bool ImageTextWidget::event(QEvent* e)
 {
-    if (e->type() == QEvent::Enter) {
+    switch (e->type()) {
+    case QEvent::Enter:
         m_bHover = true;
-        m_pHoverMask->resize(size());
-        m_pHoverMask->show();
-        m_pConnectBtn->show();
-    } else if (e->type() == QEvent::Leave) {
+        updateOverlay();
+        break;
+    case QEvent::Leave:
         m_bHover = false;
-        m_pHoverMask->hide();
-        m_pConnectBtn->hide();
+        updateOverlay();
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        updateOverlay();
+        break;
+    default:
+        break;
     }
     return QWidget::event(e);
+}
+
+void ImageTextWidget::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A held key connects once.
+        if (!e->isAutoRepeat())
+            m_pConnectBtn->click();
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+    }
+}
+
+void ImageTextWidget::updateOverlay()
+{
+    // With the focus the overlay leaves the card's edge to the focus mark.
+    m_pHoverMask->setGeometry(hasFocus() ? rect().adjusted(1, 1, -1, -1) : rect());
+    const bool shown = m_bHover || hasFocus();
+    m_pHoverMask->setVisible(shown);
+    m_pConnectBtn->setVisible(shown);
 }
 
 void ImageTextWidget::paintEvent(QPaintEvent* e)
@@ -84,7 +121,7 @@ void ImageTextWidget::resizeEvent(QResizeEvent* e)
     loadImage();
     // A card made under the resting mouse is entered before the row lays it
     // out; the overlay follows the card's real size.
-    m_pHoverMask->resize(size());
+    updateOverlay();
 }
 
 void ImageTextWidget::loadImage()

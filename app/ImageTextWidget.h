@@ -7,7 +7,8 @@ class QLabel;
 class QPushButton;
 
 // Device card of the main window: picture above the name; while the mouse is
-// over it a dark overlay with a "Connect" button covers it.
+// over it, or it has the focus (Tab), a dark overlay with a "Connect" button
+// covers it. With the focus, Space or Enter presses the button.
 class ImageTextWidget : public QWidget
 {
     Q_OBJECT
@@ -27,11 +28,15 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void loadImage();
+    // Shows the overlay and its button while the mouse is over the card or
+    // the card has the focus.
+    void updateOverlay();
 
     QLabel* m_pImageLabel;
     QLabel* m_pTextLabel;

@@ -60,6 +60,10 @@ MainView::MainView(QWidget* parent, Qt::WindowFlags f)
 
     setWindowFlags(Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    // The window holds the focus itself until Tab or a click puts it on a
+    // control; shown, it would give it to its first card, which would then
+    // open with its "Connect" up.
+    setFocus();
 
     init_thread();
     initView();

@@ -1,5 +1,6 @@
 #include "SwitchButton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -8,6 +9,8 @@ SwitchButton::SwitchButton(QWidget* parent)
     , m_bChecked(false)
 {
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab and by a click, like a check box.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void SwitchButton::setToggle(bool checked)
@@ -29,8 +32,24 @@ void SwitchButton::mouseReleaseEvent(QMouseEvent* e)
     // The release belongs to the switch that got the press, wherever the
     // pointer is now, so its position is not tested.
     e->accept();
-    if (e->button() != Qt::LeftButton)
+    if (e->button() == Qt::LeftButton)
+        flip();
+}
+
+void SwitchButton::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Space) {
+        QWidget::keyPressEvent(e);
         return;
+    }
+    // A held key flips the switch once.
+    e->accept();
+    if (!e->isAutoRepeat())
+        flip();
+}
+
+void SwitchButton::flip()
+{
     m_bChecked = !m_bChecked;
     update();
     emit toggled(m_bChecked);

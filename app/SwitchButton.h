@@ -24,8 +24,12 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // The user's flip: the new state is reported.
+    void flip();
+
     bool m_bChecked;
 };

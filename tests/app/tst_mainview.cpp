@@ -4,6 +4,7 @@
 #include "AppTestRig.h"
 
 #include "ImageTextWidget.h"
+#include "KeyPress.h"
 #include "MaskWidget.h"
 #include "MidiDetectThread.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -171,6 +173,8 @@ private slots:
     void closingAnEditorSetsTheLabelByTheList_data();
     void closingAnEditorSetsTheLabelByTheList();
     void cardsRebuiltDuringEditorRun();
+    void keyboardConnectsTheFocusedCard();
+    void pointerConnectLeavesNothingForSpace();
     void shippedEditorsByName_data();
     void shippedEditorsByName();
 };
@@ -699,6 +703,54 @@ void TestMainWindow::cardsRebuiltDuringEditorRun()
     QVERIFY(ranSecond);
     QVERIFY(firstAliveWhileBuilding);
     QCOMPARE(w.requested, QStringList({"ORVIK", "Pellin"}));
+}
+
+void TestMainWindow::keyboardConnectsTheFocusedCard()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    Controller mini = plugged(SimModel::OrvikMini, "Pellin_1", "Mini");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 2, kPatience);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // Just opened, the window has the focus itself: Space reaches no card.
+    QCOMPARE(QApplication::focusWidget(), &w);
+    QSignalSpy first(w.card(0), &ImageTextWidget::connectClick);
+    QSignalSpy second(w.card(1), &ImageTextWidget::connectClick);
+    pressKey(Qt::Key_Space);
+    QCOMPARE(first.count() + second.count(), 0);
+
+    // Tab shows one card's "Connect" after the other.
+    pressKey(Qt::Key_Tab);
+    QVERIFY(w.card(0)->hasFocus());
+    QVERIFY(w.card(0)->connectButton()->isVisible());
+    pressKey(Qt::Key_Tab);
+    QVERIFY(w.card(1)->hasFocus());
+    QVERIFY(!w.card(0)->connectButton()->isVisible());
+    QVERIFY(w.card(1)->connectButton()->isVisible());
+
+    const bool ran = runInEditor([&] { pressKey(Qt::Key_Space); }, [](TestEditor*) {});
+    QVERIFY(ran);
+    QCOMPARE(w.requested, QStringList({"Pellin"}));
+}
+
+void TestMainWindow::pointerConnectLeavesNothingForSpace()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [](TestEditor*) {});
+    QVERIFY(ran);
+    QTRY_VERIFY_WITH_TIMEOUT(w.isActiveWindow(), kPatience);
+    // Nothing shows a focus, and Space connects nothing.
+    QSignalSpy spy(w.card(0), &ImageTextWidget::connectClick);
+    pressKey(Qt::Key_Space);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(w.requested, QStringList({"ORVIK"}));
 }
 
 void TestMainWindow::shippedEditorsByName_data()

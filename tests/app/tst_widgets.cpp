@@ -3,11 +3,13 @@
 #include "BaseProductView.h"
 #include "CGlobalData.h"
 #include "ImageTextWidget.h"
+#include "KeyPress.h"
 #include "MaskWidget.h"
 #include "SwitchButton.h"
 
 #include <QEnterEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPen>
@@ -72,8 +74,10 @@ private slots:
     void switchIgnoresOtherButtons();
     void switchPainting_data();
     void switchPainting();
+    void switchSpaceFlipsAndReports();
 
     void cardHoverAndConnect();
+    void cardConnectsByKeyboard();
     void cardScalesPictureIntoLabel();
 
     void editorGetsMinimizeAndCloseOnly();
@@ -174,12 +178,43 @@ void TestWidgets::switchPainting()
     QCOMPARE(image.pixelColor(on ? 45 : 15, 3), QColor(Qt::white));
 }
 
+void TestWidgets::switchSpaceFlipsAndReports()
+{
+    SwitchButton sw;
+    sw.resize(60, 30);
+    QSignalSpy spy(&sw, &SwitchButton::toggled);
+
+    QTest::keyClick(&sw, Qt::Key_Space);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QVERIFY(sw.isToggled());
+
+    // Held down: the repeats flip nothing.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QApplication::sendEvent(&sw, &repeat);
+    QCOMPARE(spy.count(), 1);
+
+    QTest::keyClick(&sw, Qt::Key_Space);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+
+    QTest::keyClick(&sw, Qt::Key_Return);
+    QTest::keyClick(&sw, Qt::Key_A);
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(!sw.isToggled());
+}
+
 void TestWidgets::cardHoverAndConnect()
 {
-    ImageTextWidget card(":/Resources/Pic/Orvik.png", "ORVIKV2");
+    // On a window that keeps the focus itself, as the main window does: a
+    // card with the focus shows its overlay without the mouse.
+    QWidget window;
+    window.resize(400, 320);
+    window.setFocus();
+    ImageTextWidget card(":/Resources/Pic/Orvik.png", "ORVIKV2", &window);
     card.resize(400, 320);
-    card.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(card.textLabel()->text(), QString("ORVIKV2"));
     QVERIFY(!card.hoverMask()->isVisible());
     QVERIFY(!card.connectButton()->isVisible());
@@ -209,6 +244,41 @@ void TestWidgets::cardHoverAndConnect()
     QVERIFY(!card.hoverMask()->isVisible());
     QVERIFY(!card.connectButton()->isVisible());
     QCOMPARE(spy.count(), 1);
+}
+
+void TestWidgets::cardConnectsByKeyboard()
+{
+    QWidget window;
+    auto* card = new ImageTextWidget(":/Resources/Pic/Orvik.png", "ORVIK", &window);
+    card->setGeometry(0, 0, 400, 320);
+    window.resize(400, 320);
+    window.setFocus();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy spy(card, &ImageTextWidget::connectClick);
+
+    pressKey(Qt::Key_Tab);
+    QVERIFY(card->hasFocus());
+    QVERIFY(!card->isHovered());
+    QVERIFY(card->connectButton()->isVisible());
+    // The overlay leaves the card's edge to the focus mark.
+    QCOMPARE(card->hoverMask()->geometry(), card->rect().adjusted(1, 1, -1, -1));
+
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        pressKey(key);
+    QCOMPARE(spy.count(), 3);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QApplication::sendEvent(card, &repeat);
+    QCOMPARE(spy.count(), 3);
+
+    // The pointer's click leaves the focus where it was, not on the button.
+    QTest::mouseClick(card->connectButton(), Qt::LeftButton);
+    QCOMPARE(spy.count(), 4);
+    QCOMPARE(QApplication::focusWidget(), card);
+
+    card->clearFocus();
+    QVERIFY(!card->hoverMask()->isVisible());
+    QVERIFY(!card->connectButton()->isVisible());
 }
 
 void TestWidgets::cardScalesPictureIntoLabel()

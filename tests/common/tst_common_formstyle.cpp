@@ -82,6 +82,9 @@ struct Form
             setup();
             code();
         }
+        // As an editor's window, it keeps the focus itself until Tab moves
+        // it: a tab bar given the focus on activation would mark its tab.
+        window->setFocus();
         window->show();
     }
 
@@ -126,6 +129,9 @@ struct PagedForm
         }
         if (waiting)
             polishWhenShown(window.get());
+        // As an editor's window, it keeps the focus itself until Tab moves
+        // it: a tab bar given the focus on activation would mark its tab.
+        window->setFocus();
         window->show();
     }
 };
