@@ -66,7 +66,9 @@ namespace
 // of it would mix its bytes with the old ones.
 QString wrongSizeText(const QString& lead, const QFile& file, int expected)
 {
-    return QString("%1 '%2' must hold exactly %3 bytes.").arg(lead, QFileInfo(file.fileName()).fileName()).arg(expected);
+    // One pass: a "%1" in the name must not take the number.
+    return QString("%1 '%2' must hold exactly %3 bytes.")
+        .arg(lead, QFileInfo(file.fileName()).fileName(), QString::number(expected));
 }
 
 // The whole file, or an empty array when it does not hold exactly len bytes.
@@ -131,11 +133,9 @@ void BaseProductView::ImportConfig(const QString& filter, char* data, int len, s
     if (path.isEmpty())
         return;
     QFile file;
+    // OpenFile has said why; a file that cannot be opened is no format error.
     if (!Ulbo::OpenFile(&file, path, QIODevice::ReadOnly, 1))
-    {
-        Ulbo::AlertMsg(ALERT_ERR, "File format error!", "Hint");
         return;
-    }
     const QByteArray bytes = readExactly(file, len);
     if (bytes.isEmpty())
     {
@@ -171,9 +171,9 @@ void BaseProductView::ResetFactory(QString name, char* image, int length, std::f
     QFile file;
     if (!Ulbo::OpenFile(&file, path, QIODevice::ReadOnly, 1))
     {
-        // A file that is there but cannot be read is not lost.
+        // A file that is there but cannot be read or reached is not lost.
         Ulbo::AlertMsg(ALERT_ERR,
-                       QFileInfo::exists(path) ? "Recovery failure!" : "Recovery failure! Configuration file loss",
+                       Ulbo::is_path_missing(path) ? "Recovery failure! Configuration file loss" : "Recovery failure!",
                        "Hint");
         return;
     }

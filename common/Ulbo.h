@@ -57,14 +57,19 @@ void write_config(const QString& key, const QVariant& value);
 // --- files and paths ---
 
 // Opens path in mode; on failure with showError non-zero shows the "Message" box.
-// For reading only a regular, readable file is opened; anything else is refused
-// with a text naming the file and why it cannot be read.
+// Only a regular file is opened, to read or to write (a missing one is created
+// to write); anything else, and a file that cannot be reached or has no
+// permission, is refused with a text naming the file and why it cannot be read
+// or written. Nothing that is not a regular file is ever opened.
 bool OpenFile(QFile* file, const QString& path, QIODevice::OpenMode mode, int showError);
 bool ReadFile(const QString& path, unsigned offset, unsigned length, char* buffer);
 QByteArray ReadFile(const QString& path);
 bool WriteFile(const QString& path, const char* data, unsigned length);
 bool remove_if_exist(const QString& path);
 bool is_path_file_exist(const QString& path);
+// Whether nothing is at path; false also when that cannot be told: a folder on
+// the way without search permission, a loop of symbolic links.
+bool is_path_missing(const QString& path);
 // Absolute folder containing path, with a trailing '/'.
 QString get_folder_from_path(const QString& path);
 void get_folder_from_path(const QString& path, QString& folder);

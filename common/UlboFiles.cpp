@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace Ulbo
 {
 static QString configPath()
@@ -39,41 +43,56 @@ void write_config(const QString& key, const QVariant& value)
     settings.sync();
 }
 
-// Why path must not be opened for reading, or an empty text. Only a regular
-// file is read: opening a FIFO waits for a writer and a device may never end.
-// A missing file is left to the open, which reports it.
-static QString unreadableReason(const QString& path)
+// The reason for a failed stat or open of a file that need not be missing: a
+// file behind a folder without search permission or a link loop cannot be
+// reached, but it is there. Empty for any other error.
+static QString errorReason(int error)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QString();
-    if (info.isDir())
-        return "it is a folder";
-    if (!info.isFile())
-        return "it is not a regular file";
-    if (!info.isReadable())
+    if (error == EACCES || error == EPERM)
         return "permission denied";
+    if (error == ELOOP)
+        return "too many levels of symbolic links";
+    return QString();
+}
+
+// Why path must not be opened, or an empty text. Only a regular file is
+// opened: opening a FIFO waits for the other end, a device may never end. The
+// reasons come from stat before anything is opened, so a FIFO is never opened
+// at all. A missing file is left to the open: it creates one to write, and
+// reports one to read.
+static QString refusalReason(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errorReason(errno);
+    if (S_ISDIR(info.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(info.st_mode))
+        return "it is not a regular file";
     return QString();
 }
 
 bool OpenFile(QFile* file, const QString& path, QIODevice::OpenMode mode, int showError)
 {
     file->setFileName(path);
-    if (mode & QIODevice::ReadOnly)
+    const bool writing = mode & QIODevice::WriteOnly;
+    QString reason = refusalReason(path);
+    if (reason.isEmpty())
     {
-        const QString reason = unreadableReason(path);
-        if (!reason.isEmpty())
-        {
-            if (showError)
-                AfxMessageBox(QString("File '%1' cannot be read: %2.").arg(QFileInfo(path).fileName(), reason));
-            return false;
-        }
+        if (file->open(mode))
+            return true;
+        // The failed open(2) is the last call that sets errno.
+        reason = errorReason(errno);
     }
-    if (file->open(mode))
-        return true;
-    if (showError)
-        AfxMessageBox(QString("Open file '%1' failed, it may be occupied by other process")
-                          .arg(QFileInfo(path).fileName()));
+    if (!showError)
+        return false;
+    // The name goes in with the reason in one pass: it may hold "%1" itself.
+    const QString name = QFileInfo(path).fileName();
+    if (!reason.isEmpty())
+        AfxMessageBox((writing ? QString("File '%1' cannot be written: %2.") : QString("File '%1' cannot be read: %2."))
+                          .arg(name, reason));
+    else
+        AfxMessageBox(QString("Open file '%1' failed, it may be occupied by other process").arg(name));
     return false;
 }
 
@@ -116,6 +135,12 @@ bool remove_if_exist(const QString& path)
 bool is_path_file_exist(const QString& path)
 {
     return QFile::exists(path);
+}
+
+bool is_path_missing(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 void get_folder_from_path(const QString& path, QString& folder)

@@ -54,10 +54,9 @@ bool EditorIo::readExactFile(QFile& file, unsigned char* out, unsigned size)
     if (fileSize != static_cast<qint64>(size))
     {
         file.close();
+        // One pass: a "%1" in the name must not take the numbers.
         Ulbo::AfxMessageBox(tr("File '%1' has %2 bytes, but exactly %3 bytes are expected. Nothing was changed.")
-                                .arg(name)
-                                .arg(fileSize)
-                                .arg(size));
+                                .arg(name, QString::number(fileSize), QString::number(size)));
         return false;
     }
     const QByteArray bytes = file.read(size);
@@ -65,8 +64,7 @@ bool EditorIo::readExactFile(QFile& file, unsigned char* out, unsigned size)
     if (bytes.size() != static_cast<int>(size))
     {
         Ulbo::AfxMessageBox(tr("File '%1' could not be read completely (%2 bytes expected). Nothing was changed.")
-                                .arg(name)
-                                .arg(size));
+                                .arg(name, QString::number(size)));
         return false;
     }
     std::copy(bytes.cbegin(), bytes.cend(), out);
@@ -81,9 +79,7 @@ bool EditorIo::writeExactFile(QFile& file, const unsigned char* data, unsigned s
     if (written != static_cast<qint64>(size) || file.error() != QFileDevice::NoError)
     {
         Ulbo::AfxMessageBox(tr("Writing file '%1' failed (%2 bytes expected): %3")
-                                .arg(QFileInfo(file.fileName()).fileName())
-                                .arg(size)
-                                .arg(file.errorString()));
+                                .arg(QFileInfo(file.fileName()).fileName(), QString::number(size), file.errorString()));
         return false;
     }
     return true;

@@ -10,6 +10,10 @@
 #include <QString>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 inline QString appFile(const QString& name)
 {
     return QCoreApplication::applicationDirPath() + "/" + name;
@@ -64,3 +68,30 @@ inline QByteArray flipped(QByteArray bytes)
         c = char(c ^ 0x01);
     return bytes;
 }
+
+// While it lives no file of this process grows past `bytes`, as on a full
+// disc: a write beyond fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};

@@ -21,8 +21,9 @@ private slots:
     void variantConfigFallsBack();
     void openFile_data();
     void openFile();
-    void openForReadingRefuses_data();
-    void openForReadingRefuses();
+    void openRefuses_data();
+    void openRefuses();
+    void missingOnlyWhenNothingIsThere();
     void readWriteWholeAndPart();
     void readMissingFileShowsOnce();
     void removeIfExist();
@@ -113,26 +114,59 @@ void TestFiles::openFile()
     QCOMPARE(record.text, message);
 }
 
-void TestFiles::openForReadingRefuses_data()
+void TestFiles::openRefuses_data()
 {
-    addBadFileRows();
+    // Every kind, to read and to write; none is opened, so nothing waits on
+    // a FIFO and nothing is truncated.
+    QTest::addColumn<BadFile>("bad");
+    QTest::addColumn<int>("mode");
+    const QList<QPair<const char*, BadFile>> kinds = {
+        {"fifo", BadFile::Fifo},
+        {"folder", BadFile::Folder},
+        {"no permission", BadFile::NoPermission},
+        {"/dev/zero", BadFile::DevZero},
+        {"folder without search permission", BadFile::NoSearch},
+        {"link loop", BadFile::LinkLoop},
+    };
+    for (const auto& kind : kinds)
+    {
+        QTest::addRow("%s, read", kind.first) << kind.second << int(QIODevice::ReadOnly);
+        QTest::addRow("%s, write", kind.first) << kind.second << int(QIODevice::WriteOnly);
+        QTest::addRow("%s, write truncating", kind.first)
+            << kind.second << int(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
 }
 
-void TestFiles::openForReadingRefuses()
+void TestFiles::openRefuses()
 {
     QFETCH(BadFile, bad);
-    const QString path = m_dir.filePath("bad.bin");
+    QFETCH(int, mode);
+    const QString path = m_dir.filePath("locked/bad.bin");
     LAY_BAD_FILE(laid, bad, path);
+    const bool writing = mode & QIODevice::WriteOnly;
     for (const int showError : {1, 0})
     {
         MessageBoxRecord record;
         ModalCatcher catcher(recordAndAccept(record));
         QFile file;
-        QVERIFY(!Ulbo::OpenFile(&file, path, QIODevice::ReadOnly, showError));
+        QVERIFY(!Ulbo::OpenFile(&file, path, QIODevice::OpenMode(mode), showError));
         QVERIFY(!file.isOpen());
         QCOMPARE(record.count, showError);
-        QCOMPARE(record.text, showError ? badFileText(bad, "bad.bin") : QString());
+        QCOMPARE(record.text, showError ? badFileText(bad, "bad.bin", writing) : QString());
     }
+    QVERIFY(!Ulbo::is_path_missing(path));
+}
+
+void TestFiles::missingOnlyWhenNothingIsThere()
+{
+    QVERIFY(Ulbo::is_path_missing(m_dir.filePath("none.bin")));
+    QVERIFY(Ulbo::is_path_missing(m_dir.filePath("none/inner.bin")));
+    QVERIFY(Ulbo::WriteFile(m_dir.filePath("file.bin"), "x", 1));
+    QVERIFY(!Ulbo::is_path_missing(m_dir.filePath("file.bin")));
+    // A path through a file is no file either.
+    QVERIFY(Ulbo::is_path_missing(m_dir.filePath("file.bin/inner.bin")));
+    QVERIFY(QFile::link(m_dir.filePath("gone.bin"), m_dir.filePath("dangling.bin")));
+    QVERIFY(Ulbo::is_path_missing(m_dir.filePath("dangling.bin")));
 }
 
 void TestFiles::readWriteWholeAndPart()

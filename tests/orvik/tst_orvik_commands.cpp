@@ -62,6 +62,8 @@ private slots:
     void saveConfig();
     void exportWritesCurrentPreset();
     void exportFailureIsNoSuccess();
+    void exportRefusesBadTarget_data();
+    void exportRefusesBadTarget();
     void exportRefusedUntilImageRead_data();
     void exportRefusedUntilImageRead();
     void cancelledDialogsDoNothing();
@@ -172,19 +174,40 @@ void TestOrvikCommands::exportWritesCurrentPreset()
 
 void TestOrvikCommands::exportFailureIsNoSuccess()
 {
-    if (!QFile::exists("/dev/full"))
-        QSKIP("needs /dev/full");
     OrvikBench bench;
     OrvikDlg* e = bench.open();
-    BoxCloser boxes;  // answers Yes to replacing the existing file
-    boxes.fileName = "/dev/full";
+    BoxCloser boxes;
+    // The name holds "%1": the numbers of the text must not go into it.
+    boxes.fileName = m_dir->filePath("Preset%1.zeph");
+    const FileSizeLimit full(256);
 
     e->ui.m_btnExportConfig->click();
 
-    QVERIFY(!boxes.texts.contains("Export success!"));
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].startsWith("Writing file 'Preset%1.zeph' failed (474 bytes expected): "),
+             qPrintable(boxes.texts[0]));
+}
+
+void TestOrvikCommands::exportRefusesBadTarget_data()
+{
+    addBadFileRows(FileUse::Export);
+}
+
+void TestOrvikCommands::exportRefusesBadTarget()
+{
+    QFETCH(BadFile, bad);
+    const QString path = m_dir->filePath("out/bad.zeph");
+    LAY_BAD_FILE(file, bad, path);
+    OrvikBench bench;
+    OrvikDlg* e = bench.open();
+    BoxCloser boxes;  // answers Yes to replacing the existing file
+    boxes.fileName = path;
+
+    e->ui.m_btnExportConfig->click();
+
     QVERIFY(!boxes.texts.isEmpty());
-    QVERIFY2(boxes.texts.last().contains("'full'") && boxes.texts.last().contains("474"),
-             qPrintable(boxes.texts.last()));
+    QCOMPARE(boxes.texts.last(), badFileText(bad, "bad.zeph", true));
+    QVERIFY(storedPresetDir().isEmpty());
 }
 
 void TestOrvikCommands::exportRefusedUntilImageRead_data()
@@ -287,19 +310,24 @@ void TestOrvikCommands::importWritesWholePreset()
 void TestOrvikCommands::importRefusesWrongSize_data()
 {
     QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("name");
 
-    QTest::newRow("short") << 100;
-    QTest::newRow("long") << 475;
-    QTest::newRow("empty") << 0;
+    QTest::newRow("short") << 100 << "short.zeph";
+    QTest::newRow("long") << 475 << "long.zeph";
+    QTest::newRow("empty") << 0 << "empty.zeph";
+    // The numbers of the text must not go into the name.
+    QTest::newRow("name holding %1") << 473 << "Preset%1.zeph";
+    QTest::newRow("name holding %0") << 473 << "Preset%0.zeph";
 }
 
 void TestOrvikCommands::importRefusesWrongSize()
 {
     QFETCH(int, size);
+    QFETCH(QString, name);
 
     OrvikBench bench;
     OrvikDlg* e = bench.open();
-    const QString path = m_dir->filePath(QString("size%1.zeph").arg(size));
+    const QString path = m_dir->filePath(name);
     writeFile(path, pattern(size, 1));
     const QByteArray image = bench.imageUser();
     const int channel = e->ui.m_cbKeybedChan->currentIndex();
@@ -308,9 +336,8 @@ void TestOrvikCommands::importRefusesWrongSize()
 
     e->ui.m_btnImportConfig->click();
 
-    QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].contains(QFileInfo(path).fileName()) && boxes.texts[0].contains("474"),
-             qPrintable(boxes.texts[0]));
+    QCOMPARE(boxes.texts, QStringList{"File '" + name + "' has " + QString::number(size)
+                                      + " bytes, but exactly 474 bytes are expected. Nothing was changed."});
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
     QCOMPARE(bench.imageUser(), image);
     QCOMPARE(e->ui.m_cbKeybedChan->currentIndex(), channel);
@@ -454,7 +481,7 @@ void TestOrvikCommands::factoryFileRefused()
 
 void TestOrvikCommands::factoryFileNotRegular_data()
 {
-    addBadFileRows();
+    addBadFileRows(FileUse::Restore);
 }
 
 void TestOrvikCommands::factoryFileNotRegular()
@@ -475,7 +502,7 @@ void TestOrvikCommands::factoryFileNotRegular()
 
 void TestOrvikCommands::importFileNotRegular_data()
 {
-    addBadFileRows(false);
+    addBadFileRows(FileUse::Import);
 }
 
 void TestOrvikCommands::importFileNotRegular()

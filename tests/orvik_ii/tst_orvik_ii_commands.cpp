@@ -41,6 +41,8 @@ private slots:
     void cancelledDialogsChangeNothing();
     void exportWritesThePreset();
     void exportFailureIsNoSuccess();
+    void exportRefusesBadTarget_data();
+    void exportRefusesBadTarget();
     void exportRefusedUntilImageRead_data();
     void exportRefusedUntilImageRead();
     void importFillsTheCurrentPreset();
@@ -144,18 +146,37 @@ void TestOrvikIICommands::exportWritesThePreset()
 
 void TestOrvikIICommands::exportFailureIsNoSuccess()
 {
-    if (!QFile::exists("/dev/full"))
-        QSKIP("needs /dev/full");
     OrvikIIBench bench;
     OrvikII* e = bench.open();
     AlertCloser closer;
-    closer.fileName = "/dev/full";
+    closer.fileName = m_dir.filePath("Preset%1.zephII");
+    const FileSizeLimit full(256);
     e->ui.m_btnExportConfig->click();
 
-    QVERIFY(!closer.texts().contains("Export successfully!"));
-    QVERIFY(!closer.shown.isEmpty());
+    QCOMPARE(closer.texts(), QStringList{"Export failure! 'Preset%1.zephII' could not be written."});
     QCOMPARE(closer.shown.last().kind, QString("error"));
-    QVERIFY(closer.shown.last().text.startsWith("Export failure!"));
+}
+
+void TestOrvikIICommands::exportRefusesBadTarget_data()
+{
+    addBadFileRows(FileUse::Export);
+}
+
+void TestOrvikIICommands::exportRefusesBadTarget()
+{
+    QFETCH(BadFile, bad);
+    const QString path = m_dir.filePath("out/bad.zephII");
+    LAY_BAD_FILE(file, bad, path);
+    OrvikIIBench bench;
+    OrvikII* e = bench.open();
+    AlertCloser closer;  // answers Yes to replacing the existing file
+    closer.fileName = path;
+    e->ui.m_btnExportConfig->click();
+
+    QVERIFY(!closer.shown.isEmpty());
+    QCOMPARE(closer.shown.last().text, badFileText(bad, "bad.zephII", true));
+    QCOMPARE(closer.shown.last().kind, QString("message"));
+    QVERIFY(configValue("Config/EXPORT_DIR").isEmpty());
 }
 
 void TestOrvikIICommands::exportRefusedUntilImageRead_data()
@@ -237,23 +258,27 @@ void TestOrvikIICommands::importFillsTheCurrentPreset()
 void TestOrvikIICommands::importRefusesOtherSizes_data()
 {
     QTest::addColumn<int>("size");
-    QTest::newRow("391") << 391;
-    QTest::newRow("393") << 393;
-    QTest::newRow("empty") << 0;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("391") << 391 << "odd.zephII";
+    QTest::newRow("393") << 393 << "odd.zephII";
+    QTest::newRow("empty") << 0 << "odd.zephII";
+    // The number of the text must not go into the name.
+    QTest::newRow("name holding %1") << 391 << "Preset%1.zephII";
 }
 
 void TestOrvikIICommands::importRefusesOtherSizes()
 {
     QFETCH(int, size);
+    QFETCH(QString, name);
     OrvikIIBench bench;
     OrvikII* e = bench.open();
     AlertCloser closer;
-    const QString path = m_dir.filePath("odd.zephII");
+    const QString path = m_dir.filePath(name);
     writeFile(path, QByteArray(size, '\x11'));
     closer.fileName = path;
     e->ui.m_btnImportConfig->click();
 
-    QCOMPARE(closer.texts(), QStringList{"File format error! 'odd.zephII' must hold exactly 392 bytes."});
+    QCOMPARE(closer.texts(), QStringList{"File format error! '" + name + "' must hold exactly 392 bytes."});
     QCOMPARE(closer.shown[0].title, QString("Hint"));
     QVERIFY(bench.writes().empty());
     QCOMPARE(bench.imageUser(), deviceUser());
@@ -406,7 +431,7 @@ void TestOrvikIICommands::restoreKeepsThePollOut()
 
 void TestOrvikIICommands::factoryFileNotRegular_data()
 {
-    addBadFileRows();
+    addBadFileRows(FileUse::Restore);
 }
 
 void TestOrvikIICommands::factoryFileNotRegular()
@@ -429,7 +454,7 @@ void TestOrvikIICommands::factoryFileNotRegular()
 
 void TestOrvikIICommands::importFileNotRegular_data()
 {
-    addBadFileRows(false);
+    addBadFileRows(FileUse::Import);
 }
 
 void TestOrvikIICommands::importFileNotRegular()
@@ -444,7 +469,8 @@ void TestOrvikIICommands::importFileNotRegular()
 
     e->ui.m_btnImportConfig->click();
 
-    QCOMPARE(closer.texts(), (QStringList{badFileText(bad, "bad.zephII"), "File format error!"}));
+    // Its reason alone: a file that cannot be read is no format error.
+    QCOMPARE(closer.texts(), QStringList{badFileText(bad, "bad.zephII")});
     QVERIFY(bench.writes().empty());
     QCOMPARE(bench.imageUser(), deviceUser());
     QVERIFY(configValue("Config/IMPORT_DIR").isEmpty());

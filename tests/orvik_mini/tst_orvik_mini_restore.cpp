@@ -189,7 +189,7 @@ void TestOrvikMiniRestore::missingFileIsReported()
 
 void TestOrvikMiniRestore::factoryFileNotRegular_data()
 {
-    addBadFileRows();
+    addBadFileRows(FileUse::Restore);
 }
 
 void TestOrvikMiniRestore::factoryFileNotRegular()

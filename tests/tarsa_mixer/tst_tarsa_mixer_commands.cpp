@@ -45,7 +45,10 @@ private slots:
     void clearEmptiesCodeView();
     void exportWritesImages_data();
     void exportWritesImages();
+    void exportFailureIsNoSuccess_data();
     void exportFailureIsNoSuccess();
+    void exportRefusesBadTarget_data();
+    void exportRefusesBadTarget();
     void exportRefusedUntilImageRead_data();
     void exportRefusedUntilImageRead();
     void cancelledDialogsDoNothing();
@@ -191,21 +194,69 @@ void TestTarsaMixerCommands::exportWritesImages()
     QVERIFY(boxes.dialogTitles[1] != title);
 }
 
+// Both exports: the current preset and all presets.
+static void addExportRows()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("current") << false << "3141";
+    QTest::newRow("all") << true << "34551";
+}
+
+void TestTarsaMixerCommands::exportFailureIsNoSuccess_data()
+{
+    addExportRows();
+}
+
 void TestTarsaMixerCommands::exportFailureIsNoSuccess()
 {
-    if (!QFile::exists("/dev/full"))
-        QSKIP("needs /dev/full");
+    QFETCH(bool, all);
+    QFETCH(QString, size);
+    MixerBench bench;
+    TarsaMixer* e = bench.open();
+    BoxCloser boxes;
+    // The name holds "%1": the numbers of the text must not go into it.
+    boxes.fileName = m_dir->filePath("Preset%1.tarsa");
+    QFile::remove(boxes.fileName);  // no question to replace it
+    const FileSizeLimit full(256);
+
+    (all ? e->ui.m_btnExportAllConfig : e->ui.m_btnExportConfig)->click();
+
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].startsWith("Writing file 'Preset%1.tarsa' failed (" + size + " bytes expected): "),
+             qPrintable(boxes.texts[0]));
+}
+
+void TestTarsaMixerCommands::exportRefusesBadTarget_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<BadFile>("bad");
+    for (const bool all : {false, true})
+    {
+        QTest::addRow("%s, fifo", all ? "all" : "current") << all << BadFile::Fifo;
+        QTest::addRow("%s, no permission", all ? "all" : "current") << all << BadFile::NoPermission;
+        QTest::addRow("%s, /dev/zero", all ? "all" : "current") << all << BadFile::DevZero;
+        QTest::addRow("%s, folder without search permission", all ? "all" : "current") << all << BadFile::NoSearch;
+        QTest::addRow("%s, link loop", all ? "all" : "current") << all << BadFile::LinkLoop;
+    }
+}
+
+void TestTarsaMixerCommands::exportRefusesBadTarget()
+{
+    QFETCH(bool, all);
+    QFETCH(BadFile, bad);
+    const QString path = m_dir->filePath("out/bad.tarsa");
+    LAY_BAD_FILE(file, bad, path);
     MixerBench bench;
     TarsaMixer* e = bench.open();
     BoxCloser boxes;  // answers Yes to replacing the existing file
-    boxes.fileName = "/dev/full";
+    boxes.fileName = path;
 
-    e->ui.m_btnExportAllConfig->click();
+    (all ? e->ui.m_btnExportAllConfig : e->ui.m_btnExportConfig)->click();
 
-    QVERIFY(!boxes.texts.contains("Export success!"));
     QVERIFY(!boxes.texts.isEmpty());
-    QVERIFY2(boxes.texts.last().contains("'full'") && boxes.texts.last().contains("34551"),
-             qPrintable(boxes.texts.last()));
+    QCOMPARE(boxes.texts.last(), badFileText(bad, "bad.tarsa", true));
+    QVERIFY(stored("/Config/TARSA_MIXER_EXPORT_DIR").isEmpty());
 }
 
 void TestTarsaMixerCommands::exportRefusedUntilImageRead_data()
@@ -322,20 +373,24 @@ void TestTarsaMixerCommands::importWritesPresetAndReloads()
 void TestTarsaMixerCommands::importRefusesWrongSize_data()
 {
     QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("name");
 
-    QTest::newRow("short") << 100;
-    QTest::newRow("long") << 3142;
-    QTest::newRow("all presets") << 34551;
-    QTest::newRow("empty") << 0;
+    QTest::newRow("short") << 100 << "short.tarsa";
+    QTest::newRow("long") << 3142 << "long.tarsa";
+    QTest::newRow("all presets") << 34551 << "all.tarsa";
+    QTest::newRow("empty") << 0 << "empty.tarsa";
+    // The numbers of the text must not go into the name.
+    QTest::newRow("name holding %1") << 3140 << "Preset%1.tarsa";
 }
 
 void TestTarsaMixerCommands::importRefusesWrongSize()
 {
     QFETCH(int, size);
+    QFETCH(QString, name);
 
     MixerBench bench(3);
     TarsaMixer* e = bench.open();
-    const QString path = m_dir->filePath(QString("size%1.tarsa").arg(size));
+    const QString path = m_dir->filePath(name);
     writeFile(path, pattern(size, 1));
     const QByteArray image = bench.imageUser();
     const int cc = e->ui.sp_knob4->value();
@@ -344,9 +399,8 @@ void TestTarsaMixerCommands::importRefusesWrongSize()
 
     e->ui.m_btnImportConfig->click();
 
-    QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].contains(QFileInfo(path).fileName()) && boxes.texts[0].contains("3141"),
-             qPrintable(boxes.texts[0]));
+    QCOMPARE(boxes.texts, QStringList{"File '" + name + "' has " + QString::number(size)
+                                      + " bytes, but exactly 3141 bytes are expected. Nothing was changed."});
     QCOMPARE(bench.sim.requestCount(), std::size_t(0));
     QCOMPARE(bench.imageUser(), image);
     QCOMPARE(e->ui.sp_knob4->value(), cc);
@@ -452,7 +506,7 @@ void TestTarsaMixerCommands::factoryFileRefused()
 
 void TestTarsaMixerCommands::factoryFileNotRegular_data()
 {
-    addBadFileRows();
+    addBadFileRows(FileUse::Restore);
 }
 
 void TestTarsaMixerCommands::factoryFileNotRegular()
@@ -473,7 +527,7 @@ void TestTarsaMixerCommands::factoryFileNotRegular()
 
 void TestTarsaMixerCommands::importFileNotRegular_data()
 {
-    addBadFileRows(false);
+    addBadFileRows(FileUse::Import);
 }
 
 void TestTarsaMixerCommands::importFileNotRegular()
