@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <cstring>
 
 BaseProductView::BaseProductView(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
@@ -36,26 +37,148 @@ void BaseProductView::ConnectStateChange()
 {
 }
 
+// --- transactions with the device ---
+
+bool BaseProductView::deviceRead(EFlashType type, unsigned address, unsigned char* data, unsigned length)
+{
+    return m_bConnected && noticeVanished(m_pUsbConnect->flash_read(type, address, data, length, nullptr));
+}
+
+bool BaseProductView::deviceWrite(EFlashType type, unsigned address, const unsigned char* data, unsigned length)
+{
+    return m_bConnected && noticeVanished(m_pUsbConnect->flash_write(type, address, data, length, nullptr));
+}
+
+bool BaseProductView::deviceSave(EFlashType type, unsigned address)
+{
+    return m_bConnected && noticeVanished(m_pUsbConnect->flash_save_0(type, address));
+}
+
+bool BaseProductView::noticeVanished(bool ok)
+{
+    if (!ok && !m_pUsbConnect->portsPresent())
+        deviceMissing();
+    return ok;
+}
+
+void BaseProductView::deviceMissing()
+{
+    m_pMaskWidget->m_pParent = this;
+    m_pMaskWidget->showMask();
+    if (!m_bConnected)
+        return;
+    m_bConnected = false;
+    ConnectStateChange();
+}
+
+// --- commands ---
+
+bool BaseProductView::runCommand(const std::function<void()>& command)
+{
+    if (m_bCommandRunning || !m_bConnected)
+        return false;
+    if (m_bReadingImage)
+    {
+        Ulbo::AfxMessageBox(busyReadingText());
+        return false;
+    }
+    const QScopedValueRollback<bool> running(m_bCommandRunning, true);
+    command();
+    return true;
+}
+
+QString BaseProductView::busyReadingText()
+{
+    return tr("The device is busy reading its settings. Nothing was changed; try again in a moment.");
+}
+
+// --- the image ---
+
+unsigned BaseProductView::transferred(bool ok, bool sent, unsigned length) const
+{
+    if (ok)
+        return length;
+    return sent ? std::min(m_pUsbConnect->lastTransferDone(), length) : 0;
+}
+
+void BaseProductView::markKnown(EFlashType type, unsigned address, unsigned length, bool known)
+{
+    QBitArray& bits = m_known[type];
+    if (bits.size() < int(address + length))
+        bits.resize(int(address + length));
+    if (length > 0)
+        bits.fill(known, int(address), int(address + length));
+}
+
 bool BaseProductView::readImage(std::initializer_list<ImageRegion> regions)
 {
+    // Until the last region is in, the image is part old, part new.
+    const QScopedValueRollback<bool> reading(m_bReadingImage, true);
     bool all = true;
     for (const ImageRegion& r : regions)
-        all = m_pUsbConnect->flash_read(r.type, 0, r.data, r.length, nullptr) && all;
-    m_bImageRead = all;
+    {
+        const bool sent = m_bConnected;
+        const bool ok = deviceRead(r.type, 0, r.data, r.length);
+        const unsigned done = transferred(ok, sent, r.length);
+        // A region read before may since have changed on the device.
+        m_known[r.type] = QBitArray(int(r.length));
+        markKnown(r.type, 0, done, true);
+        all = ok && all;
+    }
     return all;
 }
 
 bool BaseProductView::rereadImage(EFlashType type, unsigned address, unsigned char* data, unsigned length)
 {
-    const bool ok = m_pUsbConnect->flash_read(type, address, data, length, nullptr);
-    if (!ok)
-        m_bImageRead = false;
+    const bool sent = m_bConnected;
+    const bool ok = deviceRead(type, address, data, length);
+    const unsigned done = transferred(ok, sent, length);
+    markKnown(type, address, done, true);
+    markKnown(type, address + done, length - done, false);
     return ok;
+}
+
+bool BaseProductView::imageRead() const
+{
+    if (m_bReadingImage || m_known.isEmpty())
+        return false;
+    for (const QBitArray& bits : m_known)
+        if (bits.count(true) != bits.size())
+            return false;
+    return true;
 }
 
 QString BaseProductView::unreadImageText()
 {
     return tr("The device's settings could not be read. Nothing was exported.");
+}
+
+BaseProductView::Transfer BaseProductView::transferImage(EFlashType type, unsigned address, unsigned char* image,
+                                                         const unsigned char* bytes, unsigned length)
+{
+    const QByteArray before(reinterpret_cast<const char*>(image), int(length));
+    std::memcpy(image, bytes, length);
+    const bool sent = m_bConnected;
+    if (deviceWrite(type, address, image, length))
+    {
+        markKnown(type, address, length, true);
+        return Transfer::Written;
+    }
+    const unsigned acknowledged = transferred(false, sent, length);
+    if (rereadImage(type, address, image, length))
+        return Transfer::Failed;
+    std::memcpy(image, bytes, acknowledged);
+    std::memcpy(image + acknowledged, before.constData() + acknowledged, length - acknowledged);
+    markKnown(type, address, acknowledged, true);
+    markKnown(type, address + acknowledged, length - acknowledged, false);
+    return Transfer::Unknown;
+}
+
+QString BaseProductView::transferFailureText(const QString& failure, Transfer result)
+{
+    if (result != Transfer::Unknown)
+        return failure;
+    return failure + "\n" + tr("The device's settings could not be read.");
 }
 
 // --- device writes, save and preset files (second-generation keyboard) ---
@@ -84,7 +207,9 @@ QByteArray readExactly(QFile& file, int len)
 
 bool BaseProductView::WriteFlash(EFlashType type, unsigned addr, const unsigned char* data, unsigned len)
 {
-    const bool ok = m_pUsbConnect->flash_write(type, addr, data, len, nullptr);
+    if (!m_bConnected)
+        return false;
+    const bool ok = deviceWrite(type, addr, data, len);
     if (!ok)
         Ulbo::AlertMsg(ALERT_ERR, "Failed to send data!", "Hint");
     return ok;
@@ -92,7 +217,7 @@ bool BaseProductView::WriteFlash(EFlashType type, unsigned addr, const unsigned 
 
 void BaseProductView::SaveAllConfig(EFlashType type)
 {
-    if (m_pUsbConnect->flash_save_0(type, 0))
+    if (deviceSave(type, 0))
         Ulbo::AlertMsg(ALERT_CORRECT, "save successfully!", "Hint");
     else
         Ulbo::AlertMsg(ALERT_ERR, "Fail to save!", "Error!");
@@ -126,7 +251,7 @@ void BaseProductView::ExportConfig(const QString& filter, const char* data, int 
     Ulbo::AlertMsg(ALERT_CORRECT, "Export successfully!", "Hint");
 }
 
-void BaseProductView::ImportConfig(const QString& filter, char* data, int len, std::function<bool()> onLoaded)
+void BaseProductView::ImportConfig(const QString& filter, int len, std::function<Transfer(const QByteArray&)> onLoaded)
 {
     const QString dir = Ulbo::readConfig("/Config/IMPORT_DIR");
     const QString path = QFileDialog::getOpenFileName(this, "Importing configuration", dir, filter);
@@ -143,23 +268,17 @@ void BaseProductView::ImportConfig(const QString& filter, char* data, int len, s
         return;
     }
     Ulbo::writeConfig("/Config/IMPORT_DIR", Ulbo::get_folder_from_path(path));
-    std::memcpy(data, bytes.constData(), static_cast<size_t>(len));
 
-    if (onLoaded && onLoaded())
+    const Transfer result = onLoaded ? onLoaded(bytes) : Transfer::Failed;
+    if (result == Transfer::Written)
         Ulbo::AlertMsg(ALERT_CORRECT, "Import successfully!", "Hint");
     else
-        Ulbo::AlertMsg(ALERT_ERR, "Import failure!", "Hint");
+        Ulbo::AlertMsg(ALERT_ERR, transferFailureText("Import failure!", result), "Hint");
 }
 
-void BaseProductView::ResetFactory(QString name, char* image, int length, std::function<bool()> onRestored,
+void BaseProductView::ResetFactory(QString name, int length, std::function<Transfer(const QByteArray&)> onRestored,
                                    QString question, QString success)
 {
-    // The write lets events run between its blocks; a restore started from
-    // there would interleave its blocks and messages with this one's.
-    if (m_bRestoring)
-        return;
-    const QScopedValueRollback<bool> restoring(m_bRestoring, true);
-
     // The question is closed before anything is read or written, so its OK
     // cannot be pressed again while the blocks go out.
     bool confirmed = false;
@@ -183,10 +302,10 @@ void BaseProductView::ResetFactory(QString name, char* image, int length, std::f
         Ulbo::AlertMsg(ALERT_ERR, wrongSizeText("Recovery failure!", file, length), "Hint");
         return;
     }
-    std::memcpy(image, bytes.constData(), static_cast<size_t>(length));
 
-    if (onRestored && onRestored())
+    const Transfer result = onRestored ? onRestored(bytes) : Transfer::Failed;
+    if (result == Transfer::Written)
         Ulbo::AlertMsg(ALERT_CORRECT, success, "Hint");
     else
-        Ulbo::AlertMsg(ALERT_ERR, "Recovery failure!", "Hint");
+        Ulbo::AlertMsg(ALERT_ERR, transferFailureText("Recovery failure!", result), "Hint");
 }

@@ -64,6 +64,8 @@ public:
     void set_sysex_8_bit_valid(int valid);
 
     const std::string& lastError() const { return m_strLastError; }
+    // False when a port open on this transport has vanished from the host.
+    bool portsPresent();
 
     // 8-to-7 packing: n bytes become ceil(8n/7) data bytes written to out.
     static unsigned pack_8_to_7(const unsigned char* data, unsigned len, unsigned char* out);
@@ -76,8 +78,6 @@ private:
 
     // Waits until the ring holds bytes or until the time given, without events.
     void waitForInput(std::chrono::steady_clock::time_point until);
-    // False when a port open on this transport has vanished from the host.
-    bool portsPresent();
 
     unsigned char m_sysexBuf[BUFFER_SIZE];
     SByteCycleArray m_midiInBuf;

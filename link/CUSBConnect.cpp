@@ -161,10 +161,17 @@ bool CUSBConnect::getMidiData(unsigned char* buf, unsigned& len)
 bool CUSBConnect::readBlocks(EFlashType type, unsigned addr, unsigned char* buf, unsigned len,
                              unsigned timeout, bool pumpEvents)
 {
-    for (unsigned pos = 0; pos < len;) {
+    // Events run between blocks and may run transfers of their own: the
+    // count is this transfer's, set as it ends.
+    unsigned pos = 0;
+    const auto finish = [this, &pos](bool ok) {
+        m_nTransferDone = pos;
+        return ok;
+    };
+    while (pos < len) {
         const unsigned block = std::min(len - pos, READ_BLOCK);
         if (!send_upload_request(type, addr + pos, block))
-            return false;
+            return finish(false);
 
         // The request has left, so the packet buffer stages the reply's data:
         // a block whose echo does not match never reaches the caller's buffer.
@@ -172,31 +179,36 @@ bool CUSBConnect::readBlocks(EFlashType type, unsigned addr, unsigned char* buf,
         unsigned gotAddr = 0;
         unsigned gotLen = 0;
         if (!get_upload_responds(m_packetBuf, block, gotType, gotAddr, gotLen, timeout))
-            return false;
+            return finish(false);
         if (gotType != type || gotAddr != addr + pos || gotLen != block)
-            return false;
+            return finish(false);
         std::memcpy(buf + pos, m_packetBuf, block);
 
         if (pumpEvents)
             Ulbo::PeekAndPump();
         pos += block;
     }
-    return true;
+    return finish(true);
 }
 
 bool CUSBConnect::writeBlocks(EFlashType type, unsigned addr, const unsigned char* data, unsigned len)
 {
-    for (unsigned pos = 0; pos < len;) {
+    unsigned pos = 0;
+    const auto finish = [this, &pos](bool ok) {
+        m_nTransferDone = pos;
+        return ok;
+    };
+    while (pos < len) {
         const unsigned block = std::min(len - pos, WRITE_BLOCK);
         if (!send_download_data(type, addr + pos, data + pos, block))
-            return false;
+            return finish(false);
         int status = -1;
         if (!get_responds_responds(status, TIMEOUT_WRITE_ACK) || status != 0)
-            return false;
-        Ulbo::PeekAndPump();
+            return finish(false);
         pos += block;
+        Ulbo::PeekAndPump();
     }
-    return true;
+    return finish(true);
 }
 
 bool CUSBConnect::flash_read(EFlashType type, unsigned addr, unsigned char* buf, unsigned len, QObject*)

@@ -124,6 +124,14 @@ public:
     EUsbTransferMode transferMode() const { return m_usbPort.transferMode(); }
     // Milliseconds the last wait for a reply took.
     unsigned lastReadElapsedMs() const { return m_usbPort.lastReadElapsedMs(); }
+    // False when a port of the open pair has vanished from the host: its
+    // device was unplugged, and nothing sent on this pair will be answered.
+    bool portsPresent() { return m_usbPort.portsPresent(); }
+    // Bytes from the start of the last flash_read or flash_write that went
+    // through whole blocks: read into the buffer, or written and acknowledged.
+    // All of them after a success; after a failure the blocks before the one
+    // that failed.
+    unsigned lastTransferDone() const { return m_nTransferDone; }
 
 private:
     bool sendPacket(unsigned len);
@@ -139,6 +147,7 @@ private:
     unsigned char m_recvBuf[65536];
     unsigned char m_packetBuf[65536];
     unsigned char m_midiBuf[MIDI_DATA_MAX];
+    unsigned m_nTransferDone = 0;
 
 public:
     // Model part of the name reported at the last successful open (up to its first '_').

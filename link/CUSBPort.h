@@ -39,6 +39,8 @@ public:
     // Milliseconds the last read of the transport took.
     unsigned lastReadElapsedMs() const { return m_transfer.lastReadElapsedMs(); }
     const std::string& lastError() const { return m_strLastError; }
+    // False when a port of the open pair has vanished from the host.
+    bool portsPresent() { return m_transfer.portsPresent(); }
 
 private:
     CMIDITranfer m_transfer;

@@ -1,26 +1,66 @@
 #include "EditorIo.h"
 
-#include "BaseProductView.h"
+#include "FieldTable.h"
+#include "SysText.h"
 #include "Ulbo.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSignalBlocker>
+#include <QTextEdit>
 
-bool EditorIo::write(CUSBConnect* conn, EFlashType type, unsigned address,
+bool EditorIo::write(BaseProductView& editor, EFlashType type, unsigned address,
                      const unsigned char* data, unsigned length)
 {
-    if (conn->flash_write(type, address, data, length, nullptr))
+    if (!editor.m_bConnected)
+        return false;
+    if (editor.deviceWrite(type, address, data, length))
         return true;
     Ulbo::AfxMessageBox(tr("Write data failed !"));
     return false;
 }
 
-bool EditorIo::saveConfig(CUSBConnect* conn, unsigned address)
+bool EditorIo::editField(BaseProductView& editor, const FieldTable& fields, const QObject* widget, int value,
+                         unsigned userBase)
 {
-    const bool ok = conn->flash_save_0(FLASH_USER, address);
+    if (refusedWhileMissing(editor, fields, widget, userBase))
+        return false;
+    FieldWrite field;
+    if (!fields.store(widget, value, userBase, field))
+        return false;
+    write(editor, field.region, field.address, field.data, field.length);
+    return true;
+}
+
+bool EditorIo::refusedWhileMissing(const BaseProductView& editor, const FieldTable& fields, const QObject* widget,
+                                   unsigned userBase)
+{
+    if (editor.m_bConnected)
+        return false;
+    fields.show(widget, userBase);
+    return true;
+}
+
+bool EditorIo::refusedWhileMissing(const BaseProductView& editor, QTextEdit* text, const t_sys& sys)
+{
+    if (editor.m_bConnected)
+        return false;
+    const QSignalBlocker blocker(text);
+    text->setPlainText(midiCodeToQString(sys));
+    return true;
+}
+
+bool EditorIo::saveConfig(BaseProductView& editor, unsigned address)
+{
+    const bool ok = editor.deviceSave(FLASH_USER, address);
     Ulbo::AfxMessageBox(ok ? tr("Save Config Succeed!") : tr("Write data failed !"));
     return ok;
+}
+
+void EditorIo::reportTransferFailed(BaseProductView::Transfer result)
+{
+    Ulbo::AfxMessageBox(BaseProductView::transferFailureText(tr("Write data failed !"), result));
 }
 
 bool EditorIo::askFactoryRestore()

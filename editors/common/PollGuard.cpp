@@ -1,5 +1,7 @@
 #include "PollGuard.h"
 
+#include "BaseProductView.h"
+
 #include <QByteArray>
 
 #include <cstring>
@@ -14,11 +16,11 @@ bool PollGuard::run(const std::function<void()>& poll)
     return true;
 }
 
-bool PollGuard::read(CUSBConnect* conn, EFlashType type, unsigned address, unsigned char* buf, unsigned length,
-                     const unsigned char* image)
+bool PollGuard::read(BaseProductView& editor, EFlashType type, unsigned address, unsigned char* buf,
+                     unsigned length, const unsigned char* image)
 {
     const QByteArray before(reinterpret_cast<const char*>(image), static_cast<int>(length));
-    if (!conn->flash_read(type, address, buf, length, nullptr))
+    if (!editor.deviceRead(type, address, buf, length))
         return false;
     return std::memcmp(before.constData(), image, length) == 0;
 }

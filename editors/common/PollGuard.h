@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class BaseProductView;
+
 // Keeps an editor's device poll from starting while another poll of the same
 // editor still runs. Device transactions let pending events through, and a
 // link error box runs its own event loop, so a poll tick can arrive inside a
@@ -39,8 +41,10 @@ public:
     // events through once the reply is in, so the user may have edited them
     // and written the device after it answered. The bytes read are then older
     // than the edit and must not replace it.
-    static bool read(CUSBConnect* conn, EFlashType type, unsigned address, unsigned char* buf, unsigned length,
-                     const unsigned char* image);
+    // The read is the editor's (BaseProductView::deviceRead): none while its
+    // device is missing, and one on vanished ports masks it.
+    static bool read(BaseProductView& editor, EFlashType type, unsigned address, unsigned char* buf,
+                     unsigned length, const unsigned char* image);
 
 private:
     bool m_bRunning = false;

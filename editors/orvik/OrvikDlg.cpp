@@ -294,16 +294,12 @@ void OrvikDlg::changeUserConfig(int p)
 
 bool OrvikDlg::sendDataToDevice(EFlashType type, unsigned int address, const unsigned char* data, unsigned int length)
 {
-    return EditorIo::write(m_pUsbConnect, type, address, data, length);
+    return EditorIo::write(*this, type, address, data, length);
 }
 
 bool OrvikDlg::storeField(const QObject* widget, int value)
 {
-    FieldWrite write;
-    if (!m_fields.store(widget, value, selectedPresetBase(), write))
-        return false;
-    sendDataToDevice(write.region, write.address, write.data, write.length);
-    return true;
+    return EditorIo::editField(*this, m_fields, widget, value, selectedPresetBase());
 }
 
 void OrvikDlg::timerEvent(QTimerEvent* event)
@@ -316,7 +312,7 @@ void OrvikDlg::timerEvent(QTimerEvent* event)
 
 void OrvikDlg::poll()
 {
-    if (!PollGuard::read(m_pUsbConnect, FLASH_GLOBAL, 0, m_pollGlob, sizeof(m_pollGlob),
+    if (!PollGuard::read(*this, FLASH_GLOBAL, 0, m_pollGlob, sizeof(m_pollGlob),
                          reinterpret_cast<const unsigned char*>(&m_glob)))
         return;
     if (std::memcmp(m_pollGlob, &m_glob, sizeof(m_glob)) != 0)
@@ -328,7 +324,7 @@ void OrvikDlg::poll()
 
     const int p = currentPreset();
     unsigned char* head = reinterpret_cast<unsigned char*>(&m_usr[p]);
-    if (!PollGuard::read(m_pUsbConnect, FLASH_USER, ORVIK_PRESET_SIZE * p, m_pollUsr, sizeof(m_pollUsr), head))
+    if (!PollGuard::read(*this, FLASH_USER, ORVIK_PRESET_SIZE * p, m_pollUsr, sizeof(m_pollUsr), head))
         return;
     if (std::memcmp(m_pollUsr, head, sizeof(m_pollUsr)) != 0)
     {
@@ -378,7 +374,7 @@ void OrvikDlg::comBoxChange(int index)
         return;
     }
     FieldWrite write;
-    if (!m_fields.store(from, index, 0, write))
+    if (EditorIo::refusedWhileMissing(*this, m_fields, from, 0) || !m_fields.store(from, index, 0, write))
         return;
     // The preset's rows are drawn before its byte goes out: the write lets
     // events through, and an edit or another pick made then must find the rows

@@ -24,20 +24,20 @@ void OrvikDlg::btnClick()
 {
     QObject* from = sender();
     if (from == ui.m_btnSaveConfig)
-        saveConfig();
+        runCommand([this] { saveConfig(); });
     else if (from == ui.m_btnExportConfig)
-        exportConfig();
+        runCommand([this] { exportConfig(); });
     else if (from == ui.m_btnImportConfig)
-        importConfig();
+        runCommand([this] { importConfig(); });
     else if (from == ui.m_btnResetFactory)
-        restoreFactory();
+        runCommand([this] { restoreFactory(); });
     else if (from == ui.m_btnClearMidiCode)
         ui.m_midiCodeView->clear();
 }
 
 void OrvikDlg::saveConfig()
 {
-    EditorIo::saveConfig(m_pUsbConnect);
+    EditorIo::saveConfig(*this);
 }
 
 void OrvikDlg::exportConfig()
@@ -73,49 +73,48 @@ void OrvikDlg::importConfig()
     // Taken after the dialog: a poll while it was open may have followed the
     // device to another preset, the one the selector shows.
     const int p = currentPreset();
-    unsigned char* preset = reinterpret_cast<unsigned char*>(&m_usr[p]);
-    if (!EditorIo::readExactFile(file, preset, ORVIK_PRESET_SIZE))
+    unsigned char bytes[ORVIK_PRESET_SIZE];
+    if (!EditorIo::readExactFile(file, bytes, ORVIK_PRESET_SIZE))
         return;
-    // A poll while the failure box is open would redraw the file's bytes.
-    bool written = false;
+    Transfer result = Transfer::Failed;
     {
         const PollGuard::Hold hold(m_pollGuard);
-        written = sendDataToDevice(FLASH_USER, ORVIK_PRESET_SIZE * p, preset, ORVIK_PRESET_SIZE);
-        if (!written)
-            rereadImage(FLASH_USER, ORVIK_PRESET_SIZE * p, preset, ORVIK_PRESET_SIZE);
+        result = transferImage(FLASH_USER, ORVIK_PRESET_SIZE * p, reinterpret_cast<unsigned char*>(&m_usr[p]), bytes,
+                               ORVIK_PRESET_SIZE);
     }
     // The write let events through; the selector may name another preset now.
     changeUserConfig(currentPreset());
     // The device keeps the preset only after "Save Config".
-    if (written)
+    if (result == Transfer::Written)
         Ulbo::AfxMessageBox(tr("Import success!"));
+    else
+        EditorIo::reportTransferFailed(result);
 }
 
 void OrvikDlg::restoreFactory()
 {
     if (!EditorIo::askFactoryRestore())
         return;
+    // Read whole before anything changes: a file of another size is refused.
+    QByteArray bytes(ORVIK_USER_SIZE, '\0');
+    unsigned char* file = reinterpret_cast<unsigned char*>(bytes.data());
+    if (!EditorIo::readFactoryFile(s_strFactoryFile, file, ORVIK_USER_SIZE))
+        return;
 
-    // The write goes out in four blocks with events in between; from reading
-    // the file until the last block is sent no poll may touch m_usr.
-    bool read = false;
-    bool written = false;
+    // The write goes out in four blocks with events in between; until the
+    // last block is sent no poll may touch m_usr.
+    Transfer result = Transfer::Failed;
     {
         const PollGuard::Hold hold(m_pollGuard);
-        unsigned char* image = reinterpret_cast<unsigned char*>(m_usr);
-        read = EditorIo::readFactoryFile(s_strFactoryFile, image, ORVIK_USER_SIZE);
-        written = read && sendDataToDevice(FLASH_USER, 0, image, ORVIK_USER_SIZE);
-        if (read && !written)
-            rereadImage(FLASH_USER, 0, image, ORVIK_USER_SIZE);
+        result = transferImage(FLASH_USER, 0, reinterpret_cast<unsigned char*>(m_usr), file, ORVIK_USER_SIZE);
     }
-    if (!read)
-        return;
 
     // The global block, the preset byte included, is left as it is.
     changeUserConfig(currentPreset());
-    // After "Write data failed !" the device was not restored: no success text.
-    if (written)
+    if (result == Transfer::Written)
         EditorIo::reportFactoryRestored();
+    else
+        EditorIo::reportTransferFailed(result);
 }
 
 // --- pad colour ---

@@ -5,6 +5,7 @@
 #include "OrvikDlg.h"
 
 #include "CustomMessage.h"
+#include "EditorIo.h"
 #include "Ulbo.h"
 
 #include <QComboBox>
@@ -446,6 +447,8 @@ void OrvikDlg::pprCustomMidiChanged()
         return;
     const int p = selectedPreset();
     t_sys& sys = m_usr[p].transport[i].sys;
+    if (EditorIo::refusedWhileMissing(*this, m_listPpr[i].teSysEx, sys))
+        return;
     // Keystrokes that leave the parsed message as it was write nothing.
     if (!parseCustomMessage(m_listPpr[i].teSysEx->toPlainText(), sys))
         return;
@@ -457,17 +460,15 @@ void OrvikDlg::pprCustomMidiChanged()
 void OrvikDlg::keypadSpinBoxChange(int value)
 {
     const int j = rowOf(m_listKeyPod, &KeyPodWidgets::sbNote, sender());
-    FieldWrite write;
-    if (j < 0 || !m_fields.store(sender(), value, selectedPresetBase(), write))
-        return;
-    updateKeyPodText(j);
-    sendDataToDevice(write.region, write.address, write.data, write.length);
+    if (j >= 0 && storeField(sender(), value))
+        updateKeyPodText(j);
 }
 
 void OrvikDlg::keypadBtnClick()
 {
     const int j = rowOf(m_listKeyPod, &KeyPodWidgets::btnOnOff, sender());
-    if (j < 0)
+    // Pressed under the mask (the button kept the focus) it changes nothing.
+    if (j < 0 || !m_bConnected)
         return;
     const int p = selectedPreset();
     unsigned char& key = m_usr[p].keys[j];

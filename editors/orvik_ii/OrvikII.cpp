@@ -209,10 +209,10 @@ void OrvikII::connectFields()
 
     connect(ui.btn_switch, &QPushButton::clicked, this, [this] { switchPadAndKnob(); });
     connect(ui.btn_pad6, &QPushButton::clicked, this, [this] { padColorClick(); });
-    connect(ui.btn_savePreset, &QPushButton::clicked, this, [this] { savePresets(); });
-    connect(ui.m_btnExportConfig, &QPushButton::clicked, this, [this] { exportPreset(); });
-    connect(ui.m_btnImportConfig, &QPushButton::clicked, this, [this] { importPreset(); });
-    connect(ui.btn_resetFactory, &QPushButton::clicked, this, [this] { restoreFactory(); });
+    connect(ui.btn_savePreset, &QPushButton::clicked, this, [this] { runCommand([this] { savePresets(); }); });
+    connect(ui.m_btnExportConfig, &QPushButton::clicked, this, [this] { runCommand([this] { exportPreset(); }); });
+    connect(ui.m_btnImportConfig, &QPushButton::clicked, this, [this] { runCommand([this] { importPreset(); }); });
+    connect(ui.btn_resetFactory, &QPushButton::clicked, this, [this] { runCommand([this] { restoreFactory(); }); });
     connect(ui.btn_clearMidiCode, &QPushButton::clicked, ui.txtEdit_midiCodeView, &QPlainTextEdit::clear);
 }
 
@@ -237,6 +237,8 @@ void OrvikII::showField(QWidget* widget)
 
 void OrvikII::fieldChanged(QWidget* widget, int value)
 {
+    if (EditorIo::refusedWhileMissing(*this, m_fields, widget, fieldBase(widget)))
+        return;
     FieldWrite write;
     // A combo without a current item (a device byte beyond its items) stores
     // and writes nothing.
@@ -372,7 +374,7 @@ void OrvikII::timerEvent(QTimerEvent* e)
 void OrvikII::poll()
 {
     bool changed = false;
-    if (PollGuard::read(m_pUsbConnect, FLASH_GLOBAL, 0, m_pollGlob, sizeof(m_pollGlob),
+    if (PollGuard::read(*this, FLASH_GLOBAL, 0, m_pollGlob, sizeof(m_pollGlob),
                         reinterpret_cast<const unsigned char*>(&m_glob))
         && std::memcmp(m_pollGlob, &m_glob, sizeof(m_glob)) != 0)
     {
@@ -383,7 +385,7 @@ void OrvikII::poll()
 
     const int p = currentPreset();
     unsigned char* head = reinterpret_cast<unsigned char*>(&m_usr[p]);
-    if (PollGuard::read(m_pUsbConnect, FLASH_USER, ORVIK_II_PRESET_SIZE * p, m_pollUsr, sizeof(m_pollUsr), head)
+    if (PollGuard::read(*this, FLASH_USER, ORVIK_II_PRESET_SIZE * p, m_pollUsr, sizeof(m_pollUsr), head)
         && std::memcmp(m_pollUsr, head, sizeof(m_pollUsr)) != 0)
     {
         std::memcpy(head, m_pollUsr, sizeof(m_pollUsr));
@@ -412,5 +414,5 @@ void OrvikII::sendDataToDevice(EFlashType type, unsigned addr, const unsigned ch
 {
     if (!m_bSendEnable)
         return;
-    EditorIo::write(m_pUsbConnect, type, addr, data, len);
+    EditorIo::write(*this, type, addr, data, len);
 }

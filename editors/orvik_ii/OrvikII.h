@@ -94,6 +94,9 @@ private:
     void exportPreset();
     void importPreset();
     void restoreFactory();
+    // Writes the bytes of presets at address into the image and the device
+    // (transferImage) and redraws.
+    Transfer transferPresets(unsigned address, const QByteArray& bytes);
 
 public:
     // Open so that tests can look at the images and deliver timer ticks, the

@@ -29,41 +29,30 @@ void OrvikII::importPreset()
     // when the button was pressed and is written to that preset's address,
     // even if a poll during the file dialog followed the device elsewhere.
     const int p = currentPreset();
-    unsigned char* preset = reinterpret_cast<unsigned char*>(&m_usr[p]);
-    ImportConfig(s_strPresetFilter, reinterpret_cast<char*>(preset), ORVIK_II_PRESET_SIZE, [this, p, preset] {
-        // A poll while the failure box is open would redraw the file's bytes
-        // and write them back.
-        bool ok = false;
-        {
-            const PollGuard::Hold hold(m_pollGuard);
-            ok = WriteFlash(FLASH_USER, ORVIK_II_PRESET_SIZE * p, preset, ORVIK_II_PRESET_SIZE);
-            if (!ok)
-                rereadImage(FLASH_USER, ORVIK_II_PRESET_SIZE * p, preset, ORVIK_II_PRESET_SIZE);
-        }
-        presetChange();
-        return ok;
+    ImportConfig(s_strPresetFilter, ORVIK_II_PRESET_SIZE, [this, p](const QByteArray& bytes) {
+        return transferPresets(ORVIK_II_PRESET_SIZE * p, bytes);
     });
 }
 
 void OrvikII::restoreFactory()
 {
-    unsigned char* image = reinterpret_cast<unsigned char*>(m_usr);
     ResetFactory(
-        s_strFactoryName, reinterpret_cast<char*>(image), ORVIK_II_USER_SIZE,
-        [this, image] {
-            // The write goes out in blocks with events in between; the poll must
-            // not copy the device's old bytes into m_usr before the last one.
-            bool ok = false;
-            {
-                const PollGuard::Hold hold(m_pollGuard);
-                ok = WriteFlash(FLASH_USER, 0, image, ORVIK_II_USER_SIZE);
-                if (!ok)
-                    rereadImage(FLASH_USER, 0, image, ORVIK_II_USER_SIZE);
-            }
-            presetChange();
-            return ok;
-        },
+        s_strFactoryName, ORVIK_II_USER_SIZE, [this](const QByteArray& bytes) { return transferPresets(0, bytes); },
         "Revert to factory Settings?", "Successful recovery. Click [Save All Config] to make it persistent");
+}
+
+BaseProductView::Transfer OrvikII::transferPresets(unsigned address, const QByteArray& bytes)
+{
+    // The write goes out in blocks with events in between; the poll must not
+    // copy the device's old bytes into m_usr before the last one.
+    Transfer result = Transfer::Failed;
+    {
+        const PollGuard::Hold hold(m_pollGuard);
+        result = transferImage(FLASH_USER, address, reinterpret_cast<unsigned char*>(m_usr) + address,
+                               reinterpret_cast<const unsigned char*>(bytes.constData()), unsigned(bytes.size()));
+    }
+    presetChange();
+    return result;
 }
 
 void OrvikII::padColorClick()

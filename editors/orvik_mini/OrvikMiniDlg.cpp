@@ -208,18 +208,15 @@ bool OrvikMiniDlg::sendDataToDevice(EFlashType type, unsigned int address, const
 {
     if (!m_bSendEnable)
         return false;
-    return EditorIo::write(m_pUsbConnect, type, address, data, length);
+    return EditorIo::write(*this, type, address, data, length);
 }
 
 void OrvikMiniDlg::storeField(QObject* widget, int value)
 {
     // A redraw only shows the image; storing the widget's value would clamp
     // or cut what the device holds.
-    if (!m_bSendEnable)
-        return;
-    FieldWrite write;
-    if (m_fields.store(widget, value, 0, write))
-        sendDataToDevice(write.region, write.address, write.data, write.length);
+    if (m_bSendEnable)
+        EditorIo::editField(*this, m_fields, widget, value, 0);
 }
 
 void OrvikMiniDlg::timerEvent(QTimerEvent* event)
@@ -234,7 +231,7 @@ void OrvikMiniDlg::timerEvent(QTimerEvent* event)
 // keybed. The rest of the user block is read only on load and reconnect.
 void OrvikMiniDlg::poll()
 {
-    if (!PollGuard::read(m_pUsbConnect, FLASH_GLOBAL, 0, m_pollGlob, kGlobSize,
+    if (!PollGuard::read(*this, FLASH_GLOBAL, 0, m_pollGlob, kGlobSize,
                          reinterpret_cast<const unsigned char*>(&m_glob)))
         return;
     if (std::memcmp(m_pollGlob, &m_glob, kGlobSize) != 0)
@@ -243,7 +240,7 @@ void OrvikMiniDlg::poll()
         initGlobData();
     }
 
-    if (!PollGuard::read(m_pUsbConnect, FLASH_USER, 0, m_pollUsr, sizeof(m_pollUsr),
+    if (!PollGuard::read(*this, FLASH_USER, 0, m_pollUsr, sizeof(m_pollUsr),
                          reinterpret_cast<const unsigned char*>(&m_usr.keybed)))
         return;
     if (std::memcmp(m_pollUsr, &m_usr.keybed, sizeof(m_pollUsr)) != 0)
@@ -273,9 +270,11 @@ void OrvikMiniDlg::comBoxChange(int index)
     if (index < 0)
         return;
     QObject* from = sender();
+    storeField(from, index);
+    // After the store: an edit refused while the device is missing shows the
+    // image's port again.
     if (from == ui.m_cbInputmode)
         updatePortView();
-    storeField(from, index);
     if (from == ui.cb_sus1)
         updateSusView();
     else if (from == ui.cb_knob1)
@@ -301,6 +300,8 @@ void OrvikMiniDlg::txtChange()
     if (sender() != ui.txt_susSys || !m_bSendEnable)
         return;
     t_sys& sys = m_usr.btn_para.sys;
+    if (EditorIo::refusedWhileMissing(*this, ui.txt_susSys, sys))
+        return;
     if (parseCustomMessage(ui.txt_susSys->toPlainText(), sys))
         sendDataToDevice(FLASH_USER, kSysAddress, reinterpret_cast<const unsigned char*>(&sys), sizeof(t_sys));
 }
@@ -399,11 +400,11 @@ void OrvikMiniDlg::btnClick()
 {
     QObject* from = sender();
     if (from == ui.m_btnSaveConfig)
-        EditorIo::saveConfig(m_pUsbConnect);
+        runCommand([this] { EditorIo::saveConfig(*this); });
     else if (from == ui.m_btnClearMidiCode)
         ui.m_midiCodeView->clear();
     else if (from == ui.m_btnResetFactory)
-        restoreFactory();
+        runCommand([this] { restoreFactory(); });
     else if (from == ui.susPadalMod)
         resetSustainPedal();
 }
@@ -421,31 +422,31 @@ void OrvikMiniDlg::restoreFactory()
         return;
 
     // Until both blocks are written no poll may copy the device's old keybed
-    // into the second write.
-    bool globWritten = false;
-    bool userWritten = false;
+    // into the second write. The user block goes out only after the global
+    // one was written.
+    Transfer result = Transfer::Failed;
     {
         const PollGuard::Hold hold(m_pollGuard);
-        std::memcpy(&m_glob, file, kGlobSize);
-        std::memcpy(&m_usr, file + kGlobSize, kUserSize);
-        globWritten =
-            sendDataToDevice(FLASH_GLOBAL, 0, reinterpret_cast<const unsigned char*>(&m_glob), kGlobSize);
-        userWritten = sendDataToDevice(FLASH_USER, 0, reinterpret_cast<const unsigned char*>(&m_usr), kUserSize);
-        if (!globWritten)
-            rereadImage(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), kGlobSize);
-        if (!userWritten)
-            rereadImage(FLASH_USER, 0, reinterpret_cast<unsigned char*>(&m_usr), kUserSize);
+        result = transferImage(FLASH_GLOBAL, 0, reinterpret_cast<unsigned char*>(&m_glob), file, kGlobSize);
+        if (result == Transfer::Written)
+            result = transferImage(FLASH_USER, 0, reinterpret_cast<unsigned char*>(&m_usr), file + kGlobSize,
+                                   kUserSize);
     }
 
     changeUserConfig();
     initGlobData();
-    if (globWritten && userWritten)
+    if (result == Transfer::Written)
         EditorIo::reportFactoryRestored();
+    else
+        EditorIo::reportTransferFailed(result);
 }
 
 // Resets the pedal to a sustain switch; the Port selection is left alone.
 void OrvikMiniDlg::resetSustainPedal()
 {
+    // Pressed under the mask (the button kept the focus) it changes nothing.
+    if (!m_bConnected)
+        return;
     m_bSendEnable = false;
     t_pedal& pedal = m_usr.pedal_para;
     pedal.type = 0;

@@ -130,7 +130,7 @@ bool TarsaMixer::sendDataToDevice(EFlashType type, unsigned offset, const unsign
 {
     if (!m_bSendEnable)
         return false;
-    return EditorIo::write(m_pUsbConnect, type, offset, data, length);
+    return EditorIo::write(*this, type, offset, data, length);
 }
 
 void TarsaMixer::timerEvent(QTimerEvent* event)
@@ -146,7 +146,7 @@ void TarsaMixer::timerEvent(QTimerEvent* event)
 void TarsaMixer::poll()
 {
     unsigned char preset = 0;
-    if (!PollGuard::read(m_pUsbConnect, FLASH_GLOBAL, 0, &preset, 1, &m_glob) || preset == m_glob)
+    if (!PollGuard::read(*this, FLASH_GLOBAL, 0, &preset, 1, &m_glob) || preset == m_glob)
         return;
     m_glob = std::min(preset, kLastPreset);
     // A changed index writes the byte back and redraws (comBoxChange).

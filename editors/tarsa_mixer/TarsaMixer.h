@@ -100,8 +100,10 @@ private:
     void exportCurrent();
     void importPreset();
     void restoreFactory();
-    // While a reload runs: says the device is busy and returns true.
-    bool refuseWhileReloading();
+    // Writes length bytes of presets at address into the image and the device
+    // and redraws; after a failure, shows its one box. True when all was
+    // written (the image is then read back whole).
+    bool transferPresets(unsigned address, const unsigned char* bytes, unsigned length);
 
 public:
     // Open so that tests can drive the form and look at the images, the way

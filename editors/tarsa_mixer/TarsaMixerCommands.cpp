@@ -24,23 +24,23 @@ void TarsaMixer::btnClick()
 {
     QObject* from = sender();
     if (from == ui.btn_savePreset)
-        saveConfig();
+        runCommand([this] { saveConfig(); });
     else if (from == ui.btn_clearMidiCode)
         ui.txtEdit_midiCodeView->clear();
     else if (from == ui.m_btnExportConfig)
-        exportCurrent();
+        runCommand([this] { exportCurrent(); });
     else if (from == ui.m_btnExportAllConfig)
-        exportAll();
+        runCommand([this] { exportAll(); });
     else if (from == ui.m_btnImportConfig)
-        importPreset();
+        runCommand([this] { importPreset(); });
     else if (from == ui.btn_resetFactory)
-        restoreFactory();
+        runCommand([this] { restoreFactory(); });
 }
 
 // Unlike the keyboard editors the save names the current preset.
 void TarsaMixer::saveConfig()
 {
-    EditorIo::saveConfig(m_pUsbConnect, m_glob);
+    EditorIo::saveConfig(*this, m_glob);
 }
 
 namespace
@@ -82,20 +82,8 @@ void TarsaMixer::exportCurrent()
         Ulbo::AfxMessageBox(tr("Export success!"));
 }
 
-bool TarsaMixer::refuseWhileReloading()
-{
-    // A reload switches writes off until it has read both regions, and its
-    // blocks let clicks through: a command run now would write nothing.
-    if (m_bSendEnable)
-        return false;
-    Ulbo::AfxMessageBox(tr("The device is busy reading its settings. Nothing was changed; try again in a moment."));
-    return true;
-}
-
 void TarsaMixer::importPreset()
 {
-    if (refuseWhileReloading())
-        return;
     const int p = std::min<int>(m_glob, TARSA_PRESET_COUNT - 1);
     const QString name = QFileDialog::getOpenFileName(this, "Importing configuration",
                                                       Ulbo::readConfig(s_strImportDirKey), s_strPresetFilter);
@@ -107,18 +95,11 @@ void TarsaMixer::importPreset()
     Ulbo::writeConfig(s_strImportDirKey, Ulbo::get_folder_from_path(name));
 
     // A file of another size is refused whole.
-    unsigned char* preset = reinterpret_cast<unsigned char*>(&m_usr[p]);
+    QByteArray bytes(TARSA_PRESET_SIZE, '\0');
+    unsigned char* preset = reinterpret_cast<unsigned char*>(bytes.data());
     if (!EditorIo::readExactFile(file, preset, TARSA_PRESET_SIZE))
         return;
-
-    bool written = false;
-    {
-        const PollGuard::Hold hold(m_pollGuard);
-        written = sendDataToDevice(FLASH_USER, TARSA_PRESET_SIZE * p, preset, TARSA_PRESET_SIZE);
-    }
-    // After a failed write this brings the image back to what the device holds.
-    reload();
-    if (written)
+    if (transferPresets(TARSA_PRESET_SIZE * p, preset, TARSA_PRESET_SIZE))
         Ulbo::AfxMessageBox(tr("Import success!"));
 }
 
@@ -126,20 +107,33 @@ void TarsaMixer::importPreset()
 // nothing is persisted until the user saves.
 void TarsaMixer::restoreFactory()
 {
-    if (refuseWhileReloading())
-        return;
     if (!EditorIo::askFactoryRestore())
         return;
-    unsigned char* image = reinterpret_cast<unsigned char*>(m_usr);
+    QByteArray bytes(TARSA_USER_SIZE, '\0');
+    unsigned char* image = reinterpret_cast<unsigned char*>(bytes.data());
     if (!EditorIo::readFactoryFile(s_strFactoryFile, image, TARSA_USER_SIZE))
         return;
+    if (transferPresets(0, image, TARSA_USER_SIZE))
+        EditorIo::reportFactoryRestored();
+}
 
-    bool written = false;
+bool TarsaMixer::transferPresets(unsigned address, const unsigned char* bytes, unsigned length)
+{
+    Transfer result = Transfer::Failed;
     {
         const PollGuard::Hold hold(m_pollGuard);
-        written = sendDataToDevice(FLASH_USER, 0, image, TARSA_USER_SIZE);
+        result =
+            transferImage(FLASH_USER, address, reinterpret_cast<unsigned char*>(m_usr) + address, bytes, length);
     }
+    if (result != Transfer::Written)
+    {
+        // The image holds what the device has, or as much as could be known.
+        presetChange();
+        EditorIo::reportTransferFailed(result);
+        return false;
+    }
+    // Read back whole, which also makes exporting possible again after an
+    // earlier read failed.
     reload();
-    if (written)
-        EditorIo::reportFactoryRestored();
+    return true;
 }

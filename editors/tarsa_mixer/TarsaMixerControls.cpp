@@ -4,6 +4,7 @@
 #include "TarsaMixer.h"
 
 #include "CustomMessage.h"
+#include "EditorIo.h"
 #include "Ulbo.h"
 
 #include <algorithm>
@@ -354,9 +355,7 @@ bool TarsaMixer::storeField(QObject* widget, int value)
     {
         if (!group.first->contains(widget))
             continue;
-        FieldWrite write;
-        if (group.first->store(widget, value, group.second, write))
-            sendDataToDevice(write.region, write.address, write.data, write.length);
+        EditorIo::editField(*this, *group.first, widget, value, group.second);
         return true;
     }
     return false;
@@ -388,6 +387,13 @@ void TarsaMixer::selectPreset(int index)
     // A reload moves the selector itself and redraws afterwards.
     if (!m_bSendEnable)
         return;
+    // Picked under the mask (the selector kept the focus) it changes nothing.
+    if (!m_bConnected)
+    {
+        SendPause pause(m_bSendEnable);
+        ui.cb_preset->setCurrentIndex(m_glob);
+        return;
+    }
     m_glob = static_cast<unsigned char>(std::min(index, TARSA_PRESET_COUNT - 1));
     // Redrawn before the byte goes out: the write lets events through, and an
     // edit made then goes to m_glob's preset, which the widgets must show.
@@ -421,7 +427,7 @@ void TarsaMixer::storeCustomMessage(QTextEdit* text, t_mixer_btn& button, unsign
 {
     // A redraw sets the text from the image; parsing it back would cut a
     // message of more than 32 bytes.
-    if (!m_bSendEnable)
+    if (!m_bSendEnable || EditorIo::refusedWhileMissing(*this, text, button.sys))
         return;
     if (parseCustomMessage(text->toPlainText(), button.sys))
         sendDataToDevice(FLASH_USER, base + kSysOffset, reinterpret_cast<const unsigned char*>(&button.sys),

@@ -45,6 +45,7 @@ public:
     QString fileName;
     std::function<void()> onBox;                 // runs before a box is answered
     std::function<void(ColorSelect*)> onColor;   // runs while the colour dialog is open
+    std::function<void()> onFileDialog;          // runs before a file dialog is answered
 
     QStringList texts() const
     {
@@ -118,6 +119,8 @@ private:
             m_answered.append(modal);
             const QString chosen = fileName;
             fileName.clear();
+            if (onFileDialog)
+                onFileDialog();
             answerFileDialog(dialog, chosen);
         }
         else

@@ -4,6 +4,7 @@
 
 #include "BadFiles.h"
 #include "CommandFiles.h"
+#include "EditorFaults.h"
 #include "OrvikBench.h"
 #include "TransferFailures.h"
 
@@ -50,6 +51,31 @@ QByteArray userWithOwnPreset3()
 }
 }
 
+// The 25-key editor for the shared fault scenarios.
+struct OrvikTarget : EditorBenchTarget<OrvikBench, OrvikDlg>
+{
+    static QList<ImageSpan> restoreSpans() { return {{USER, 0, ORVIK_USER_SIZE}}; }
+    static QString factoryPath() { return ::factoryPath(); }
+    static QPushButton* restoreButton(Editor* e) { return e->ui.m_btnResetFactory; }
+    static QPushButton* importButton(Editor* e) { return e->ui.m_btnImportConfig; }
+    static QString importSuffix() { return ".zeph"; }
+    static unsigned presetBase(Bench& b) { return ORVIK_PRESET_SIZE * b.editor->ui.m_cbPreset->currentIndex(); }
+    static ImageSpan importSpan(Bench& b) { return {USER, presetBase(b), ORVIK_PRESET_SIZE}; }
+    static QPushButton* exportButton(Editor* e) { return e->ui.m_btnExportConfig; }
+    static QByteArray exported(Bench& b) { return b.user().mid(int(presetBase(b)), ORVIK_PRESET_SIZE); }
+    static QSpinBox* spin(Editor* e) { return e->ui.m_sbKeybedMin; }
+    static unsigned spinAddress(Bench& b) { return presetBase(b) + offsetof(t_keybed, minVelocity); }
+    static bool pickPreset(Editor* e, int p) { return pick(e->ui.m_cbPreset, p); }
+    static void changeDeviceForPoll(Bench& b) { b.setGlobBytes(offsetof(t_glob, preset), hex("05")); }
+    static QStringList successTexts()
+    {
+        return {"Import success!", "Export success!",
+                "The configuration has been restored to factory Settings but has not been persisted. Click Save "
+                "Config to persist"};
+    }
+};
+using Faults = EditorFaults<OrvikTarget>;
+
 class TestOrvikCommands : public QObject
 {
     Q_OBJECT
@@ -89,6 +115,9 @@ private slots:
     void padColourLastChoiceReachesDevice();
     void padColourDialogKeepsItsPadAndPreset_data();
     void padColourDialogKeepsItsPadAndPreset();
+
+    // The shared fault scenarios.
+    EDITOR_FAULT_SLOTS
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -627,7 +656,8 @@ void TestOrvikCommands::failedRereadRefusesExport()
     BoxCloser boxes;
 
     e->ui.m_btnResetFactory->click();
-    QCOMPARE(boxes.texts, (QStringList{"Continue to Config to factory setting ?", "Write data failed !"}));
+    QCOMPARE(boxes.texts, (QStringList{"Continue to Config to factory setting ?",
+                                       "Write data failed !\nThe device's settings could not be read."}));
     QCOMPARE(bench.reads().size(), std::size_t(1));
 
     const QString path = m_dir->filePath("reread.zeph");

@@ -4,6 +4,7 @@
 
 #include "BadFiles.h"
 #include "CommandFiles.h"
+#include "EditorFaults.h"
 #include "OrvikIIBench.h"
 #include "TransferFailures.h"
 
@@ -27,6 +28,30 @@ QByteArray factoryFile()
     return image;
 }
 }
+
+// The second-generation keyboard editor for the shared fault scenarios.
+struct OrvikIITarget : EditorBenchTarget<OrvikIIBench, OrvikII>
+{
+    static QList<ImageSpan> restoreSpans() { return {{USER, 0, ORVIK_II_USER_SIZE}}; }
+    static QString factoryPath() { return appFile("bin/VANT2.bin"); }
+    static QPushButton* restoreButton(Editor* e) { return e->ui.btn_resetFactory; }
+    static QPushButton* importButton(Editor* e) { return e->ui.m_btnImportConfig; }
+    static QString importSuffix() { return ".zephII"; }
+    static unsigned presetBase(Bench& b) { return ORVIK_II_PRESET_SIZE * b.editor->currentPreset(); }
+    static ImageSpan importSpan(Bench& b) { return {USER, presetBase(b), ORVIK_II_PRESET_SIZE}; }
+    static QPushButton* exportButton(Editor* e) { return e->ui.m_btnExportConfig; }
+    static QByteArray exported(Bench& b) { return b.user().mid(int(presetBase(b)), ORVIK_II_PRESET_SIZE); }
+    static QSpinBox* spin(Editor* e) { return e->ui.m_sbKeybedMin; }
+    static unsigned spinAddress(Bench& b) { return presetBase(b) + offsetof(t_keybed, minVelocity); }
+    static bool pickPreset(Editor* e, int p) { return pick(e->ui.cb_preset, p); }
+    static void changeDeviceForPoll(Bench& b) { b.setGlobBytes(offsetof(t_glob, preset), hex("05")); }
+    static QStringList successTexts()
+    {
+        return {"Import successfully!", "Export successfully!",
+                "Successful recovery. Click [Save All Config] to make it persistent"};
+    }
+};
+using Faults = EditorFaults<OrvikIITarget>;
 
 class TestOrvikIICommands : public QObject
 {
@@ -62,6 +87,9 @@ private slots:
     void restoreRunsOnce();
     void padColourWritesEveryChange();
     void padColourKeepsItsPreset();
+
+    // The shared fault scenarios.
+    EDITOR_FAULT_SLOTS
 
 private:
     QTemporaryDir m_dir;
@@ -296,7 +324,8 @@ void TestOrvikIICommands::importWriteFailure()
     bench.sim.addFault(Fault::AckStatus1, Kind::Write);
     e->ui.m_btnImportConfig->click();
 
-    QCOMPARE(closer.texts(), (QStringList{"Failed to send data!", "Import failure!"}));
+    // One box for the one click: the write's own failure is not shown too.
+    QCOMPARE(closer.texts(), QStringList{"Import failure!"});
     QCOMPARE(bench.user(), deviceUser());
 }
 
@@ -330,17 +359,18 @@ void TestOrvikIICommands::failedTransferLeavesDeviceImage()
     bench.sim.addFault({Fault(fault), Kind::Write, unsigned(block), 1});
     AlertCloser closer;
     closer.fileName = path;
+    const QString failure = restore ? "Recovery failure!" : "Import failure!";
     closer.onBox = [&] {
-        if (closer.shown.last().text == "Failed to send data!")
+        if (closer.shown.last().text == failure)
             bench.poll();
     };
 
     (restore ? e->ui.btn_resetFactory : e->ui.m_btnImportConfig)->click();
 
-    // A reply the link finds malformed adds its own box before these.
+    // A reply the link finds malformed adds its own box before this one.
     const QStringList texts = closer.texts();
-    QVERIFY2(texts.contains("Failed to send data!"), qPrintable(texts.join(" | ")));
-    QCOMPARE(texts.last(), QString(restore ? "Recovery failure!" : "Import failure!"));
+    QCOMPARE(texts.filter("Failed to send data!").size(), 0);
+    QCOMPARE(texts.last(), failure);
     QByteArray expected = before;
     expected.replace(0, file.size(), afterFailedBlock(before.left(file.size()), file, block, taken));
     QCOMPARE(bench.user(), expected);
@@ -523,8 +553,8 @@ void TestOrvikIICommands::restoreRunsOnce()
     e->ui.btn_resetFactory->click();
     between.stop();
 
-    // Block 0 refused leaves no moment between two blocks.
-    QCOMPARE(pressed, failingBlock != 0);
+    // Block 0 refused leaves no moment between two blocks, only the re-read's.
+    QVERIFY(pressed || failingBlock == 0);
     const auto restores = [&] {
         int n = 0;  // each restore's write starts with a whole block at address 0
         for (const Req& w : bench.writes())
@@ -540,7 +570,7 @@ void TestOrvikIICommands::restoreRunsOnce()
         QCOMPARE(bench.user(), factoryFile());
         return;
     }
-    QCOMPARE(closer.texts(), (QStringList{"Revert to factory Settings?", "Failed to send data!", "Recovery failure!"}));
+    QCOMPARE(closer.texts(), (QStringList{"Revert to factory Settings?", "Recovery failure!"}));
     QCOMPARE(restores(), 1);
     // The blocks after the refused one are not sent; the redraw afterwards
     // writes back single fields only.

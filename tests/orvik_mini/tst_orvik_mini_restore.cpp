@@ -1,6 +1,7 @@
 // "Restoring factory Settings" of the mini keyboard editor: bin/PESK.bin
 // beside this test program, both blocks written whole.
 
+#include "EditorFaults.h"
 #include "MiniFixture.h"
 #include "TransferFailures.h"
 
@@ -14,6 +15,66 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSpinBox>
+
+// The mini keyboard editor for the shared fault scenarios: no presets, no
+// preset files; the restore writes the global block, then the user block.
+struct MiniTarget
+{
+    using Bench = MiniBench;
+    using Editor = OrvikMiniDlg;
+    static inline int pollTimerId = 0;
+    // Its poll runs only when a test delivers a tick.
+    static Editor* open(Bench& b)
+    {
+        Editor* e = b.open();
+        for (const QAbstractEventDispatcher::TimerInfo& t : QAbstractEventDispatcher::instance()->registeredTimers(e))
+            if (t.interval == EditorTimers::kPollMs)
+                pollTimerId = t.timerId;
+        e->killTimer(pollTimerId);
+        return e;
+    }
+    static void poll(Bench& b)
+    {
+        QTimerEvent tick(pollTimerId);
+        QCoreApplication::sendEvent(b.editor.get(), &tick);
+    }
+    static QByteArray image(Bench& b, int region)
+    {
+        return region == SimController::RegionGlobal ? bytesOf(b.editor->globImage()) : bytesOf(b.editor->userImage());
+    }
+    static QList<ImageSpan> restoreSpans()
+    {
+        return {{SimController::RegionGlobal, 0, sizeof(t_mini_glob)},
+                {SimController::RegionUser, 0, sizeof(t_mini_user_config)}};
+    }
+    static QString factoryPath() { return Ulbo::GetAppDir() + "bin/PESK.bin"; }
+    static QPushButton* restoreButton(Editor* e) { return e->findChild<QPushButton*>("m_btnResetFactory"); }
+    static QPushButton* importButton(Editor*) { return nullptr; }
+    static QString importSuffix() { return QString(); }
+    static ImageSpan importSpan(Bench&) { return {}; }
+    static QPushButton* exportButton(Editor*) { return nullptr; }
+    static QByteArray exported(Bench&) { return QByteArray(); }
+    static QSpinBox* spin(Editor* e) { return e->findChild<QSpinBox*>("m_sbKeybedMin"); }
+    static unsigned spinAddress(Bench&) { return offsetof(t_mini_user_config, keybed) + offsetof(t_keybed, minVelocity); }
+    static bool pickPreset(Editor*, int) { return false; }
+    static void changeDeviceForPoll(Bench& b)
+    {
+        b.sim.setMemory(SimController::RegionGlobal, QByteArray(1, char(70)), offsetof(t_mini_glob, gate));
+    }
+    static void reconnect(Bench& b)
+    {
+        b.editor->m_bConnected = false;
+        b.editor->ConnectStateChange();
+        b.editor->m_bConnected = true;
+        b.editor->ConnectStateChange();
+    }
+    static QStringList successTexts()
+    {
+        return {"The configuration has been restored to factory Settings but has not been persisted. Click Save "
+                "Config to persist"};
+    }
+};
+using Faults = EditorFaults<MiniTarget>;
 
 class TestOrvikMiniRestore : public QObject
 {
@@ -34,6 +95,9 @@ private slots:
     void failedBlockLeavesDeviceImage_data();
     void failedBlockLeavesDeviceImage();
     void shippedFactoryFileShowsCleanly();
+
+    // The shared fault scenarios.
+    EDITOR_FAULT_SLOTS
 };
 
 namespace
@@ -246,7 +310,8 @@ void TestOrvikMiniRestore::failedWriteIsNotReportedAsRestored()
     clickRestore(b);
 
     QCOMPARE(boxes.texts, (QStringList{kQuestion, "Write data failed !"}));
-    QCOMPARE(int(b.writes().size()), 2);
+    // The restore stops at its first failed block.
+    QCOMPARE(int(b.writes().size()), 1);
 }
 
 void TestOrvikMiniRestore::failedBlockLeavesDeviceImage_data()
@@ -263,7 +328,7 @@ void TestOrvikMiniRestore::failedBlockLeavesDeviceImage_data()
 }
 
 // Whichever write of the restore fails, the images and the widgets are left
-// with what the device holds.
+// with what the device holds; the restore goes no further than that write.
 void TestOrvikMiniRestore::failedBlockLeavesDeviceImage()
 {
     QFETCH(int, fault);
@@ -280,7 +345,8 @@ void TestOrvikMiniRestore::failedBlockLeavesDeviceImage()
     QVERIFY(boxes.texts.contains("Write data failed !"));
     QVERIFY(!boxes.texts.contains(kRestored));
     const QByteArray glob = block == 0 && !taken ? bytesOf(deviceGlob()) : bytesOf(factoryGlob());
-    const QByteArray user = block == 1 && !taken ? bytesOf(deviceUser()) : bytesOf(factoryUser());
+    // After a failed global block the user block is not sent.
+    const QByteArray user = block == 0 || !taken ? bytesOf(deviceUser()) : bytesOf(factoryUser());
     QCOMPARE(b.glob(), glob);
     QCOMPARE(b.user(), user);
     QCOMPARE(bytesOf(e->globImage()), glob);

@@ -4,6 +4,7 @@
 
 #include "BadFiles.h"
 #include "CommandFiles.h"
+#include "EditorFaults.h"
 #include "MixerBench.h"
 #include "PumpedAction.h"
 
@@ -31,6 +32,30 @@ QString stored(const char* key)
     return ini.value(key).toString();
 }
 }
+
+// The mixer editor for the shared fault scenarios.
+struct MixerTarget : EditorBenchTarget<MixerBench, TarsaMixer>
+{
+    static QList<ImageSpan> restoreSpans() { return {{USER, 0, TARSA_USER_SIZE}}; }
+    static QString factoryPath() { return ::factoryPath(); }
+    static QPushButton* restoreButton(Editor* e) { return e->ui.btn_resetFactory; }
+    static QPushButton* importButton(Editor* e) { return e->ui.m_btnImportConfig; }
+    static QString importSuffix() { return ".tarsa"; }
+    static unsigned presetBase(Bench& b) { return TARSA_PRESET_SIZE * b.editor->m_glob; }
+    static ImageSpan importSpan(Bench& b) { return {USER, presetBase(b), TARSA_PRESET_SIZE}; }
+    static QPushButton* exportButton(Editor* e) { return e->ui.m_btnExportConfig; }
+    static QByteArray exported(Bench& b) { return b.user().mid(int(presetBase(b)), TARSA_PRESET_SIZE); }
+    static QSpinBox* spin(Editor* e) { return e->ui.sp_knob4; }
+    static unsigned spinAddress(Bench& b)
+    {
+        return presetBase(b) + offsetof(t_mixer_user_config, knob) + sizeof(t_knob) * b.editor->m_nKnobIndex
+               + offsetof(t_knob, cc);
+    }
+    static bool pickPreset(Editor* e, int p) { return pick(e->ui.cb_preset, p); }
+    static void changeDeviceForPoll(Bench& b) { b.setPreset(5); }
+    static QStringList successTexts() { return {"Import success!", "Export success!", s_factoryDone}; }
+};
+using Faults = EditorFaults<MixerTarget>;
 
 class TestTarsaMixerCommands : public QObject
 {
@@ -67,6 +92,9 @@ private slots:
     void importFileNotRegular();
     void commandDuringReloadSaysBusy_data();
     void commandDuringReloadSaysBusy();
+
+    // The shared fault scenarios.
+    EDITOR_FAULT_SLOTS
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
