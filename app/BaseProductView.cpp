@@ -1,6 +1,7 @@
 #include "BaseProductView.h"
 
 #include "MaskWidget.h"
+#include "StyleSheet.h"
 #include "Ulbo.h"
 
 #include <QByteArray>
@@ -31,7 +32,10 @@ BaseProductView::BaseProductView(CUSBConnect* conn, QWidget* parent, Qt::WindowF
     m_pMaskWidget = new MaskWidget(this);
 }
 
-BaseProductView::~BaseProductView() = default;
+BaseProductView::~BaseProductView()
+{
+    releaseStyleCache(this);
+}
 
 void BaseProductView::ConnectStateChange()
 {

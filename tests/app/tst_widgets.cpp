@@ -5,8 +5,11 @@
 #include "ImageTextWidget.h"
 #include "KeyPress.h"
 #include "MaskWidget.h"
+#include "StyleSheet.h"
 #include "SwitchButton.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -16,10 +19,49 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
+
+#include <functional>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator keeps the count; its runtime provides this.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace {
+
+// Bytes the process holds from the allocator right now. glibc counts the
+// blocks its per-thread cache keeps for reuse as held; once that cache is
+// full (fillAllocatorCache) the count can only fall by what the cache hands
+// out, never rise by what it takes back.
+long long heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+void fillAllocatorCache()
+{
+    std::vector<void*> blocks;
+    blocks.reserve(140 * 16);
+    for (size_t size = 8; size <= 1120; size += 8)
+        for (int i = 0; i < 16; ++i)
+            blocks.push_back(std::malloc(size));
+    for (void* block : blocks)
+        std::free(block);
+}
 
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject
@@ -83,6 +125,8 @@ private slots:
     void editorGetsMinimizeAndCloseOnly();
     void maskCoversEditorWithCentredText();
     void maskTakesClicksOfCoveredWidgets();
+    void editorLeavesNoStyleBehind_data();
+    void editorLeavesNoStyleBehind();
 
     void penCache_data();
     void penCache();
@@ -381,6 +425,68 @@ void TestWidgets::maskTakesClicksOfCoveredWidgets()
     const QImage shot = editor.grab().toImage();
     const QColor covered = shot.pixelColor(centre);
     QVERIFY(covered.red() < 60 && covered.green() < 60 && covered.blue() < 60);
+}
+
+using WidgetMaker = std::function<void(QWidget*)>;
+Q_DECLARE_METATYPE(WidgetMaker)
+
+void TestWidgets::editorLeavesNoStyleBehind_data()
+{
+    QTest::addColumn<WidgetMaker>("make");
+    QTest::addColumn<bool>("shown");
+    // Widgets whose style the style sheet works out through their container.
+    const WidgetMaker spin = [](QWidget* page) { new QSpinBox(page); };
+    const WidgetMaker combo = [](QWidget* page) { (new QComboBox(page))->setEditable(true); };
+    const WidgetMaker text = [](QWidget* page) { new QTextEdit(page); };
+    // A style sheet read for the children of a widget never styled itself.
+    const WidgetMaker sheetedBox = [](QWidget* page) {
+        auto* box = new QWidget(page);
+        box->setStyleSheet("color: white;");
+        new QLabel(box);
+    };
+    QTest::newRow("spin boxes, never shown") << spin << false;
+    QTest::newRow("spin boxes, shown") << spin << true;
+    QTest::newRow("editable combo boxes, shown") << combo << true;
+    QTest::newRow("text edits, shown") << text << true;
+    QTest::newRow("boxes with a style sheet, never shown") << sheetedBox << false;
+}
+
+void TestWidgets::editorLeavesNoStyleBehind()
+{
+    QFETCH(WidgetMaker, make);
+    QFETCH(bool, shown);
+    const QString sheet = readAppStyleSheet();
+    QVERIFY(!sheet.isEmpty());
+    qApp->setStyleSheet(sheet);
+    const int perEditor = 60;
+    const auto openAndClose = [&] {
+        auto editor = std::make_unique<BaseProductView>(nullptr);
+        auto* page = new QWidget(editor.get());
+        page->setGeometry(0, 0, 400, 300);
+        for (int i = 0; i < perEditor; ++i)
+            make(page);
+        if (shown)
+        {
+            editor->resize(400, 300);
+            editor->grab();
+        }
+        editor.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // What is made once per process settles in the first rounds.
+    for (int i = 0; i < 3; ++i)
+        openAndClose();
+    const int rounds = 40;
+    fillAllocatorCache();
+    const long long before = heapInUse();
+    for (int i = 0; i < rounds; ++i)
+        openAndClose();
+    const long long grown = heapInUse() - before;
+    qApp->setStyleSheet(QString());
+    // Qt's style kept some hundred bytes for each such widget of an editor
+    // after it was gone.
+    QVERIFY2(grown < 16 * 1024, qPrintable(QString("%1 bytes more after %2 editors of %3 widgets")
+                                                   .arg(grown).arg(rounds).arg(perEditor)));
 }
 
 void TestWidgets::penCache_data()
