@@ -230,6 +230,25 @@ void SimController::setReplyDelay(unsigned ms)
     m_replyDelayMs = ms;
 }
 
+void SimController::setWireRate(unsigned bytesPerSecond)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wireRate = bytesPerSecond;
+}
+
+double SimController::wireTimeUs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::chrono::duration<double, std::micro>(m_wireSpent).count();
+}
+
+std::chrono::nanoseconds SimController::wireTime(int bytes) const
+{
+    if (m_wireRate == 0)
+        return std::chrono::nanoseconds(0);
+    return std::chrono::nanoseconds(std::uint64_t(bytes) * 1000000000u / m_wireRate);
+}
+
 std::vector<SimController::Request> SimController::requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -359,7 +378,8 @@ void SimController::inputCallback(double, std::vector<unsigned char>* message, v
         std::lock_guard<std::mutex> lock(self->m_mutex);
         if (self->m_stop)
             return;
-        self->m_queue.emplace_back(reinterpret_cast<const char*>(message->data()), int(message->size()));
+        self->m_queue.push_back({QByteArray(reinterpret_cast<const char*>(message->data()), int(message->size())),
+                                 std::chrono::steady_clock::now()});
     }
     self->m_wake.notify_all();
 }
@@ -371,30 +391,44 @@ void SimController::workerLoop()
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
         if (m_stop)
             return;
-        const QByteArray message = m_queue.front();
+        const Incoming incoming = m_queue.front();
         m_queue.pop_front();
         const std::uint64_t generation = m_generation;
+        const auto gone = [&] { return m_stop || m_generation != generation; };
 
-        Request request = parse(message);
+        // The request has come in whole once its bytes had the time to.
+        const std::chrono::nanoseconds requestWire = wireTime(incoming.message.size());
+        if (requestWire.count() > 0) {
+            m_wake.wait_until(lock, incoming.arrived + requestWire, gone);
+            if (m_stop)
+                return;
+            if (m_generation != generation)
+                continue;  // unplugged meanwhile
+            m_wireSpent += requestWire;
+        }
+
+        Request request = parse(incoming.message);
         unsigned value = 0;
         request.fault = takeFault(request.kind, &value);
         const QByteArray reply = answer(request, request.fault, value);
         m_log.push_back(request);
         m_handled.notify_all();
 
+        const QByteArray message = reply.isEmpty() ? QByteArray() : packSysex(reply);
+        const std::chrono::nanoseconds replyWire = wireTime(message.size());
         const unsigned delay = m_replyDelayMs + (request.fault == Fault::Delay ? value : 0);
-        if (delay > 0) {
-            m_wake.wait_for(lock, std::chrono::milliseconds(delay),
-                            [&] { return m_stop || m_generation != generation; });
+        if (delay > 0 || replyWire.count() > 0) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(delay) + replyWire, gone);
             if (m_stop)
                 return;
             if (m_generation != generation)
                 continue;  // unplugged meanwhile
+            m_wireSpent += replyWire;
         }
-        if (reply.isEmpty())
+        if (message.isEmpty())
             continue;
         lock.unlock();
-        send(packSysex(reply));
+        send(message);
         lock.lock();
     }
 }

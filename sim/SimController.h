@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -139,6 +140,14 @@ public:
     void clearFaults();
     // Latency of every reply, 0 by default.
     void setReplyDelay(unsigned ms);
+    // Wire time at a rate of bytesPerSecond (0, the default: none; USB-MIDI at
+    // full speed moves about 1,000,000): a request is handled once its bytes
+    // have had the time to arrive, and a reply is sent once its bytes have had
+    // the time to leave, after the latency. Messages of the device's own
+    // (sendRaw and the like) take none.
+    void setWireRate(unsigned bytesPerSecond);
+    // The wire time spent on requests and replies so far, in microseconds.
+    double wireTimeUs() const;
 
     // Every SysEx message received, in order.
     std::vector<Request> requests() const;
@@ -192,7 +201,16 @@ private:
     unsigned m_replyDelayMs = 0;
     std::vector<Request> m_log;
     std::size_t m_handledCount = 0;
-    std::deque<QByteArray> m_queue;
+    struct Incoming
+    {
+        QByteArray message;
+        std::chrono::steady_clock::time_point arrived;
+    };
+    std::chrono::nanoseconds wireTime(int bytes) const;  // with m_mutex held
+
+    unsigned m_wireRate = 0;  // bytes a second, 0: no wire time
+    std::chrono::nanoseconds m_wireSpent{0};
+    std::deque<Incoming> m_queue;
     std::uint64_t m_generation = 0;  // bumped by unplug, so queued work is dropped
     bool m_stop = false;
 

@@ -142,6 +142,7 @@ private slots:
     void faultsChangeOnlyTheChosenReply();
     void faultSkipAndRepeat();
     void delaysTheReply();
+    void spendsWireTimeAtItsRate();
     void unplugDropsWorkAndReplugPowersUpFromPersisted();
     void saveKeepsEveryRegionAcrossAReplug_data();
     void saveKeepsEveryRegionAcrossAReplug();
@@ -455,6 +456,31 @@ void TestSimController::delaysTheReply()
     QVERIFY(host.next(100).isEmpty());
     QCOMPARE(host.next().size(), 41);
     QVERIFY(timer.elapsed() >= 290);
+}
+
+void TestSimController::spendsWireTimeAtItsRate()
+{
+    VirtualMidiService service;
+    SimController device(service, SimModel::Orvik, "ORVIK_1");
+    QVERIFY(device.plug());
+    Host host(service, "ORVIK");
+    const QByteArray request = SimController::packSysex(readRequest(SimController::RegionUser, 0, 1009));
+
+    // None by default.
+    host.send(request);
+    const QByteArray reply = host.next();
+    QCOMPARE(SimController::unpackSysex(reply).size(), 1009 + 15);
+    QCOMPARE(device.wireTimeUs(), 0.0);
+
+    // At 100,000 bytes a second each byte takes 10 us, both ways.
+    device.setWireRate(100000);
+    const double wireMs = (request.size() + reply.size()) * 0.01;
+    QElapsedTimer timer;
+    timer.start();
+    host.send(request);
+    QCOMPARE(host.next(), reply);
+    QVERIFY2(timer.nsecsElapsed() * 1e-6 >= wireMs, qPrintable(QString("%1 ms").arg(timer.nsecsElapsed() * 1e-6)));
+    QCOMPARE(qRound(device.wireTimeUs()), qRound(wireMs * 1000));
 }
 
 void TestSimController::unplugDropsWorkAndReplugPowersUpFromPersisted()
