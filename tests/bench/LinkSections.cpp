@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -85,39 +86,6 @@ struct LinkRig : DeviceBench
     unsigned userSize() const { return sim.regionSize(SimController::RegionUser); }
 };
 
-unsigned wireBytes(unsigned packetBytes)
-{
-    return CMIDITranfer::packed_size(packetBytes) + 2;  // F0 ... F7
-}
-
-// Bytes on the wire, both ways, for a read or a write of len bytes in blocks.
-unsigned readWireBytes(unsigned len, unsigned* blocks)
-{
-    unsigned char packet[64];
-    unsigned total = 0;
-    *blocks = 0;
-    for (unsigned pos = 0; pos < len; pos += CUSBConnect::READ_BLOCK, ++*blocks) {
-        const unsigned n = std::min(len - pos, CUSBConnect::READ_BLOCK);
-        total += wireBytes(CUSBConnect::make_flash_read_packet(packet, FLASH_USER, pos, n));
-        total += wireBytes(n + 15);
-    }
-    return total;
-}
-
-unsigned writeWireBytes(unsigned len, unsigned* blocks)
-{
-    static unsigned char packet[CUSBConnect::WRITE_BLOCK + 64];
-    static const unsigned char zeros[CUSBConnect::WRITE_BLOCK] = {};
-    unsigned total = 0;
-    *blocks = 0;
-    for (unsigned pos = 0; pos < len; pos += CUSBConnect::WRITE_BLOCK, ++*blocks) {
-        const unsigned n = std::min(len - pos, CUSBConnect::WRITE_BLOCK);
-        total += wireBytes(CUSBConnect::make_flash_write_packet(packet, FLASH_USER, pos, zeros, n));
-        total += wireBytes(CUSBConnect::ACK_SIZE);
-    }
-    return total;
-}
-
 // How late a timed wait of ms wakes on this machine: the simulated latency
 // is such a wait, so this much of a block's "overhead" is the simulator's.
 BenchStats timedWaitOvershoot(unsigned ms, int samples)
@@ -165,42 +133,50 @@ bool runOverhead(const BenchOptions& options)
     return ok;
 }
 
+// USB-MIDI at full speed; the simulated controller spends the wire time of
+// every request and reply at this rate.
+const unsigned kWireRate = 1000000;
+
 bool runTransfer(const BenchOptions& options)
 {
     bool ok = true;
     for (const Device& device : kDevices) {
         LinkRig rig(device);
+        rig.sim.setWireRate(kWireRate);
         const unsigned size = rig.userSize();
         QByteArray buf(int(size), '\0');
         QByteArray content = pattern(size, 3);
-        unsigned readBlocks = 0;
-        unsigned writeBlocks = 0;
-        const double readWireMs = readWireBytes(size, &readBlocks) / 1000.0;  // 1 MB/s: 1 byte per us
-        const double writeWireMs = writeWireBytes(size, &writeBlocks) / 1000.0;
-        std::printf("  %s user block, %u bytes: read %u blocks, %.3f ms on the wire; write %u blocks, %.3f ms"
-                    " (no wire time in the simulator)\n",
-                    device.label, size, readBlocks, readWireMs, writeBlocks, writeWireMs);
+        std::printf("  %s user block, %u bytes, wire time spent by the simulator at %u bytes/s\n", device.label, size,
+                    kWireRate);
         for (unsigned latency : kLatencies) {
             rig.sim.setReplyDelay(latency);
-            BenchStats read;
-            BenchStats write;
+            BenchStats read[2];
+            BenchStats write[2];
+            double wire[2] = {};
+            std::size_t blocks[2] = {};
+            // Wall time, and its ratio to the wire time spent plus one latency a block.
+            const auto measure = [&](BenchStats* stats, int op, const std::function<bool()>& transfer) {
+                const double wire0 = rig.sim.wireTimeUs();
+                const std::size_t requests0 = rig.sim.requestCount();
+                const auto start = Clock::now();
+                ok = transfer() && ok;
+                const double wall = msSince(start);
+                wire[op] = (rig.sim.wireTimeUs() - wire0) / 1000.0;
+                blocks[op] = rig.sim.requestCount() - requests0;
+                stats[0].add(wall);
+                stats[1].add(wall / (wire[op] + double(latency) * double(blocks[op])));
+            };
             for (int i = 0; i < options.runs; ++i) {
-                auto start = Clock::now();
-                ok = rig.conn.flash_read(FLASH_USER, 0, data(buf), size, nullptr) && ok;
-                read.add(msSince(start));
-                start = Clock::now();
-                ok = rig.conn.flash_write(FLASH_USER, 0, data(content), size, nullptr) && ok;
-                write.add(msSince(start));
+                measure(read, 0, [&] { return rig.conn.flash_read(FLASH_USER, 0, data(buf), size, nullptr); });
+                measure(write, 1, [&] { return rig.conn.flash_write(FLASH_USER, 0, data(content), size, nullptr); });
             }
-            const double readIdeal = readWireMs + latency * readBlocks;
-            const double writeIdeal = writeWireMs + latency * writeBlocks;
             const std::string at = " at " + std::to_string(latency) + " ms latency";
-            printRow("  read" + at, read, "ms",
-                     format("median %.2fx wire, %.2fx wire + latency x blocks (%.3f ms)",
-                            read.median() / readWireMs, read.median() / readIdeal, readIdeal));
-            printRow("  write" + at, write, "ms",
-                     format("median %.2fx wire, %.2fx wire + latency x blocks (%.3f ms)",
-                            write.median() / writeWireMs, write.median() / writeIdeal, writeIdeal));
+            printRow("  read" + at, read[0], "ms",
+                     format("%.0f blocks, %.3f ms on the wire", double(blocks[0]), wire[0]));
+            printRow("    x (wire spent + latency x blocks)", read[1], "x");
+            printRow("  write" + at, write[0], "ms",
+                     format("%.0f blocks, %.3f ms on the wire", double(blocks[1]), wire[1]));
+            printRow("    x (wire spent + latency x blocks)", write[1], "x");
         }
     }
     return ok;
@@ -294,7 +270,8 @@ bool runPack(const BenchOptions& options)
 }
 
 const BenchSection overhead(10, "overhead", "host overhead per block over the simulated latency", runOverhead);
-const BenchSection transfer(20, "transfer", "whole user block against its wire time at 1 MB/s", runTransfer);
+const BenchSection transfer(20, "transfer", "whole user block against the wire time the device spent at 1 MB/s",
+                            runTransfer);
 const BenchSection cpu(30, "cpu", "CPU time used while a reply is awaited", runCpu);
 const BenchSection unplug(50, "unplug", "a device that vanishes while it is awaited", runUnplug);
 const BenchSection pack(90, "pack", "8-to-7 packing throughput", runPack);

@@ -1,4 +1,5 @@
-// Prints what the host spends on the device link, as min / median / max over
+// Prints what the host spends on the device link and what the main window
+// makes of port changes and of many opens, as min / median / max over
 // repeated runs, once with the threads free to run on any processor and once
 // with all of them pinned to one. Figures, not a test: it is not run by ctest.
 // With --editors, the editors' open time instead (EditorOpenBench.cpp).
@@ -11,7 +12,9 @@
 
 #include <QApplication>
 
+#include <dirent.h>
 #include <sched.h>
+#include <sys/types.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,23 @@ int firstCpu(const cpu_set_t& set)
     return 0;
 }
 
+// Every thread of the process: the sections' services and port watches that
+// run on from an earlier pass move too.
+bool setAffinityOfAllThreads(const cpu_set_t& mask)
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return sched_setaffinity(0, sizeof mask, &mask) == 0;
+    bool ok = true;
+    while (const dirent* entry = readdir(tasks)) {
+        const pid_t tid = pid_t(std::atoi(entry->d_name));
+        if (tid > 0)
+            ok = sched_setaffinity(tid, sizeof mask, &mask) == 0 && ok;
+    }
+    closedir(tasks);
+    return ok;
+}
+
 int usage(const char* program)
 {
     std::fprintf(stderr,
@@ -66,6 +86,11 @@ int main(int argc, char** argv)
     // The main window's section needs no display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The editors' and the port watch's diagnostic lines would bury the table.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     QApplication app(argc, argv);
 
     BenchOptions options;
@@ -126,7 +151,7 @@ int main(int argc, char** argv)
             CPU_ZERO(&mask);
             CPU_SET(pinCpu, &mask);
         }
-        if (sched_setaffinity(0, sizeof mask, &mask) != 0) {
+        if (!setAffinityOfAllThreads(mask)) {
             std::perror("sched_setaffinity");
             return 1;
         }
@@ -146,6 +171,6 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
-    sched_setaffinity(0, sizeof free, &free);
+    setAffinityOfAllThreads(free);
     return ok ? 0 : 1;
 }
