@@ -117,6 +117,12 @@ void TestEditor::readDevice()
         ++failedReads;
 }
 
+bool TestEditor::readAsEditor()
+{
+    unsigned char buffer[16];
+    return deviceRead(FLASH_GLOBAL, 0, buffer, sizeof buffer);
+}
+
 ImageTextWidget* TestMainView::card(int index) const
 {
     QLayout* layout = findChild<QWidget*>("w_deviceList")->layout();

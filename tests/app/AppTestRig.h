@@ -97,6 +97,9 @@ public:
 
     void ConnectStateChange() override;
 
+    // One read of the global block the way the shipped editors read.
+    bool readAsEditor();
+
     bool polling = true;
     int reads = 0;
     int failedReads = 0;

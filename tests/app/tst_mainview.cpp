@@ -170,6 +170,7 @@ private slots:
     void failedReopenCountsAsMissing();
     void portChangeKeepsTheEditorOnItsUnit();
     void editorBuiltWhileItsDeviceGoesStartsMasked();
+    void editorMasksItselfWhenItsPortsAreGone();
     void closingAnEditorSetsTheLabelByTheList_data();
     void closingAnEditorSetsTheLabelByTheList();
     void cardsRebuiltDuringEditorRun();
@@ -592,6 +593,43 @@ void TestMainWindow::portChangeKeepsTheEditorOnItsUnit()
         QVERIFY(connectionListensTo(*first));
         QVERIFY(e->m_bConnected);
         QVERIFY(e->m_pMaskWidget->isHidden());
+    });
+    QVERIFY(ran);
+}
+
+// An editor's read that finds its ports gone masks the editor there and then,
+// before the window has scanned; the window's supervision unmasks it once the
+// device is back, as after a mask of its own.
+void TestMainWindow::editorMasksItselfWhenItsPortsAreGone()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
+
+    const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
+        e->polling = false;
+        QVERIFY(e->readAsEditor());
+        // The failed read lets no event through, so no scan can come between.
+        const int scans = testService().guiInputClients();
+        orvik->unplug();
+        QVERIFY(!e->readAsEditor());
+        QVERIFY(e->m_pMaskWidget->isVisible());
+        QCOMPARE(e->m_pMaskWidget->geometry(), e->rect());
+        QVERIFY(!e->m_bConnected);
+        QCOMPARE(e->stateChanges, std::vector<bool>({false}));
+        QCOMPARE(testService().guiInputClients(), scans);
+        // Nothing more is sent while it is masked.
+        const std::size_t requests = orvik->requestCount();
+        QVERIFY(!e->readAsEditor());
+        QCOMPARE(orvik->requestCount(), requests);
+
+        orvik->plug();
+        w.postPortChange();
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), kPatience);
+        QVERIFY(e->m_bConnected);
+        QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
+        QVERIFY(e->readAsEditor());
     });
     QVERIFY(ran);
 }
