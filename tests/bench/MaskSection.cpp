@@ -9,6 +9,7 @@
 #include "BenchStats.h"
 #include "EditorTargets.h"
 #include "EditorTimers.h"
+#include "MainView.h"
 #include "MainWindowBench.h"
 #include "MaskWidget.h"
 
@@ -29,7 +30,7 @@ bool runMask(const BenchOptions& options)
     BenchStats unmask;
     BenchStats unmaskStall;
     bool ok = device.plug() && bench.open(1);
-    ok = ok && bench.runEditor(0, [&](BaseProductView* editor) {
+    const bool ran = ok && bench.runEditor(0, [&](BaseProductView* editor) {
         const auto masked = [editor] { return editor->m_pMaskWidget->isVisible(); };
         for (int i = 0; i < runs && ok; ++i) {
             // Right after one of its polls (two reads), and then at a point
@@ -41,13 +42,18 @@ bool runMask(const BenchOptions& options)
             MainWindowBench::Wait wait = MainWindowBench::waitFor(masked, 20000);
             mask.add(wait.elapsedMs);
             maskStall.add(wait.longestStallMs);
-            ok = ok && wait.done && device.plug();
+            // The port watch counts ports only: a replug before its round saw
+            // them gone would be no change to it.
+            ok = ok && wait.done
+                && MainWindowBench::waitFor([&] { return bench.window().deviceList().isEmpty(); }, 20000).done
+                && device.plug();
             wait = MainWindowBench::waitFor([&] { return !masked(); }, 20000);
             unmask.add(wait.elapsedMs);
             unmaskStall.add(wait.longestStallMs);
             ok = ok && wait.done;
         }
     });
+    ok = ran && ok;
     printRow("25-key editor open: unplug -> mask shown", mask, "ms",
              "unplugged over the " + std::to_string(EditorTimers::kPollMs) + " ms poll period");
     printRow("  longest the GUI ran no event meanwhile", maskStall, "ms");

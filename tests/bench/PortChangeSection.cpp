@@ -52,13 +52,14 @@ bool runPortChange(const BenchOptions& options)
         ok = ok && bench.open(units);
         Change plugged;
         Change unplugged;
-        ok = ok && bench.runEditor(0, [&](BaseProductView*) {
+        const bool ran = ok && bench.runEditor(0, [&](BaseProductView*) {
             for (int i = 0; i < runs && ok; ++i) {
                 ok = other.plug() && plugged.follow(bench, units + 1);
                 other.unplug();
                 ok = ok && unplugged.follow(bench, units);
             }
         });
+        ok = ran && ok;
         const std::string open = units == 1 ? "1 unit" : std::to_string(units) + " units";
         printRow(open + ": another device plugged -> listed", plugged.listed, "ms");
         printRow("  longest the GUI ran no event", plugged.stall, "ms", "until 1 s after");
