@@ -11,7 +11,8 @@ std::atomic<MidiService*> g_pInstalledService{nullptr};
 const int kSteadyListAttempts = 8;
 
 // The names as one walk read them; false when the walk was torn: the count
-// changed across it, or an index past the shrunken list came back empty.
+// changed across it, an index past the shrunken list came back empty, or a
+// port came twice, as when one before it came back while it was being read.
 bool walkPorts(const std::function<unsigned int()>& count,
                const std::function<std::string(unsigned int)>& nameAt, std::vector<std::string>& names)
 {
@@ -22,7 +23,9 @@ bool walkPorts(const std::function<unsigned int()>& count,
         if (names.back().empty())
             return false;
     }
-    return count() == before;
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() && count() == before;
 }
 
 // The host names a port uniquely (ALSA with client and port numbers, JACK by

@@ -77,6 +77,7 @@ private slots:
     void readEndsEarlyWhenItsPortVanishes();
     void presentPortSurvivesPortsLeavingBeforeIt_data();
     void presentPortSurvivesPortsLeavingBeforeIt();
+    void presentPortSurvivesAPortReturningToItsPlace();
 
     void sendsOneFramedMessageOnTheWire();
     void repliesFromTheWireAreRead();
@@ -460,6 +461,32 @@ void TestTransport::presentPortSurvivesPortsLeavingBeforeIt()
                                      },
                                      "Device");
     QCOMPARE(listed, deviceThere);
+}
+
+void TestTransport::presentPortSurvivesAPortReturningToItsPlace()
+{
+    // A host that gives a port registered back the place it had, as JACK
+    // does. Another program's port before the device's leaves right after
+    // the walk read the name before the device's, and is back after the next
+    // name: every walk reads the same names, one of them twice, and never the
+    // device's.
+    const std::vector<std::string> ports = {"Other", "Before", "Device", "After"};
+    bool away = false;
+    const auto listed = [&] {
+        std::vector<std::string> list = ports;
+        if (away)
+            list.erase(list.begin());
+        return list;
+    };
+    const bool present = isPortListed([&] { return unsigned(listed().size()); },
+                                      [&](unsigned int i) {
+                                          const std::vector<std::string> list = listed();
+                                          const std::string name = i < list.size() ? list[i] : std::string();
+                                          away = name == "Before";
+                                          return name;
+                                      },
+                                      "Device");
+    QVERIFY(present);
 }
 
 void TestTransport::sendsOneFramedMessageOnTheWire()
