@@ -229,14 +229,18 @@ void BaseProductView::SaveAllConfig(EFlashType type)
 
 void BaseProductView::ExportConfig(const QString& filter, const char* data, int len)
 {
-    if (!imageRead())
-    {
+    const auto refused = [this] {
+        if (imageRead())
+            return false;
         Ulbo::AlertMsg(ALERT_ERR, unreadImageText(), "Hint");
+        return true;
+    };
+    if (refused())
         return;
-    }
     const QString dir = Ulbo::readConfig("/Config/EXPORT_DIR");
     const QString path = QFileDialog::getSaveFileName(this, "Exporting configuration", dir, filter);
-    if (path.isEmpty())
+    // A reconnect while the dialog was open may have failed to read the device.
+    if (path.isEmpty() || refused())
         return;
     QFile file;
     if (!Ulbo::OpenFile(&file, path, QIODevice::WriteOnly, 1))

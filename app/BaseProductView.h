@@ -15,7 +15,9 @@ class MaskWidget;
 
 // Base of every editor window. The main window supervises an editor through
 // these members: it sets and clears m_bConnected, shows and hides the mask and
-// calls ConnectStateChange() right after the flag changed.
+// calls ConnectStateChange() right after the flag changed. An editor whose
+// transaction finds its ports gone clears the flag and shows the mask itself
+// (deviceMissing); only the main window sets the flag again.
 class BaseProductView : public QDialog
 {
     Q_OBJECT

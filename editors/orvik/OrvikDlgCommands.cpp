@@ -47,7 +47,8 @@ void OrvikDlg::exportConfig()
     const int p = currentPreset();
     const QString dir = Ulbo::readConfig(s_strPresetDirKey);
     const QString name = QFileDialog::getSaveFileName(this, "Save config", dir, s_strPresetFilter);
-    if (name.isEmpty())
+    // A reconnect while the dialog was open may have failed to read the device.
+    if (name.isEmpty() || !EditorIo::exportAllowed(*this))
         return;
     QFile file;
     if (!Ulbo::OpenFile(&file, name, QIODevice::WriteOnly, 1))

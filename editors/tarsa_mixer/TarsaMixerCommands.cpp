@@ -46,11 +46,12 @@ void TarsaMixer::saveConfig()
 namespace
 {
 // Asks for a file to export to, opens it and remembers its folder; false when
-// the dialog was left or the file cannot be opened.
-bool openExportFile(QWidget* parent, const QString& title, const QString& filter, QFile& file)
+// the dialog was left, the image is not the device's (a reconnect while the
+// dialog was open may have failed to read it) or the file cannot be opened.
+bool openExportFile(BaseProductView* editor, const QString& title, const QString& filter, QFile& file)
 {
-    const QString name = QFileDialog::getSaveFileName(parent, title, Ulbo::readConfig(s_strExportDirKey), filter);
-    if (name.isEmpty() || !Ulbo::OpenFile(&file, name, QIODevice::WriteOnly, 1))
+    const QString name = QFileDialog::getSaveFileName(editor, title, Ulbo::readConfig(s_strExportDirKey), filter);
+    if (name.isEmpty() || !EditorIo::exportAllowed(*editor) || !Ulbo::OpenFile(&file, name, QIODevice::WriteOnly, 1))
         return false;
     Ulbo::writeConfig(s_strExportDirKey, Ulbo::get_folder_from_path(name));
     return true;

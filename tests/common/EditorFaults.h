@@ -159,6 +159,16 @@ struct EditorFaults
         return {T::importButton(e), {T::importSpan(b)}, dir.filePath("in" + T::importSuffix())};
     }
 
+    // The editor's export button; the test is skipped (and must return) in an
+    // editor without one.
+    static QPushButton* exportOf(Editor* e)
+    {
+        QPushButton* button = T::exportButton(e);
+        if (!button)
+            QTest::qSkip("no export in this editor", __FILE__, __LINE__);
+        return button;
+    }
+
     static void addCommandRows()
     {
         QTest::addColumn<bool>("restore");
@@ -271,10 +281,9 @@ struct EditorFaults
     {
         QTemporaryDir dir;
         Bench b;
-        Editor* e = T::open(b);
-        QPushButton* button = T::exportButton(e);
+        QPushButton* button = exportOf(T::open(b));
         if (!button)
-            QSKIP("no export in this editor");
+            return;
         QByteArray changed = b.sim.memory(SimController::RegionUser);
         for (char& c : changed)
             c = char((c + 1) & 0x7F);
@@ -298,6 +307,29 @@ struct EditorFaults
         QCOMPARE(readFile(path), T::exported(b));
     }
 
+    // While the export's file dialog is open the device comes back and the
+    // reconnect's read fails part way: nothing is exported.
+    static void exportAcrossFailedReread()
+    {
+        QTemporaryDir dir;
+        Bench b;
+        QPushButton* button = exportOf(T::open(b));
+        if (!button)
+            return;
+        const QString path = dir.filePath("across");
+        AlertCloser closer;
+        closer.fileName = path;
+        closer.onFileDialog = [&] {
+            b.sim.addFault({Fault::WrongAddress, Kind::Read, 2, 1});
+            T::reconnect(b);
+        };
+
+        button->click();
+
+        QCOMPARE(closer.texts(), QStringList{"The device's settings could not be read. Nothing was exported."});
+        QVERIFY(!QFile::exists(path));
+    }
+
     // The first read fails part way; a restore that fails at block 2 reads
     // the presets back whole, and from then on exporting works.
     static void exportAfterSuccessfulReread()
@@ -307,9 +339,9 @@ struct EditorFaults
         b.sim.addFault({Fault::WrongAddress, Kind::Read, 2, 1});
         AlertCloser closer;
         Editor* e = T::open(b);
-        QPushButton* button = T::exportButton(e);
+        QPushButton* button = exportOf(e);
         if (!button)
-            QSKIP("no export in this editor");
+            return;
         const Command c = command(b, e, true, dir);
         writeFile(c.file, fileFor(b, c.spans));
         b.sim.addFault({Fault::AckStatus1, Kind::Write, 1, 1});
@@ -451,6 +483,7 @@ struct EditorFaults
     void secondRestoreClickRunsNothing() { Faults::secondRestoreRow(); }      \
     void exportDuringRereadRefused() { Faults::exportDuringReread(); }        \
     void exportAfterSuccessfulReread() { Faults::exportAfterSuccessfulReread(); } \
+    void exportAcrossFailedRereadRefused() { Faults::exportAcrossFailedReread(); } \
     void unplugGivesOneBoxAndMask_data() { Faults::addUnplugRows(); }         \
     void unplugGivesOneBoxAndMask() { Faults::unplugDuringRow(); }            \
     void keyUnderMaskChangesNothing() { Faults::keyUnderMask(); }             \
