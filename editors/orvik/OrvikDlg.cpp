@@ -3,6 +3,7 @@
 #include "EditorIo.h"
 #include "EditorTimers.h"
 #include "FormStyle.h"
+#include "HotSpotKeys.h"
 #include "MidiCodeView.h"
 #include "SysText.h"
 #include "Ulbo.h"
@@ -84,7 +85,10 @@ void OrvikDlg::initView()
                     ui.m_btnKnob_5, ui.m_btnKnob_6, ui.m_btnKnob_7, ui.m_btnKnob_8, ui.m_btnPlay,   ui.m_btnPause,
                     ui.m_btnRec,    ui.m_btnMps_1,  ui.m_btnMps_2,  ui.m_btnKeybed};
     for (QPushButton* btn : m_listPicBtn)
+    {
         btn->installEventFilter(this);
+        HotSpotKeys::watch(btn);
+    }
     for (int i = 0; i < 4; ++i)
         m_listPicBtn[i]->setStyleSheet(m_strBorderCyan);
     ui.m_tabAlone->setCurrentIndex(0);

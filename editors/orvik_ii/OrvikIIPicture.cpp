@@ -4,6 +4,7 @@
 
 #include "OrvikII.h"
 
+#include "HotSpotKeys.h"
 #include "Ulbo.h"
 
 namespace
@@ -28,6 +29,7 @@ void OrvikII::buildPictureButtons()
         QPushButton* btn = new QPushButton(QString("%1").arg(number), parent);
         btn->setCursor(Qt::PointingHandCursor);
         connect(btn, &QPushButton::clicked, this, [this, btn, type] { viewShowHide(btn, type); });
+        HotSpotKeys::watch(btn);
         m_listPicBtn.append(btn);
         return btn;
     };
@@ -70,6 +72,7 @@ void OrvikII::buildPictureButtons()
         const ViweType type = f.type;
         m_listPicBtn.append(btn);
         connect(btn, &QPushButton::clicked, this, [this, btn, type] { viewShowHide(btn, type); });
+        HotSpotKeys::watch(btn);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "EditorIo.h"
 #include "EditorTimers.h"
 #include "FormStyle.h"
+#include "HotSpotKeys.h"
 #include "MidiCodeView.h"
 #include "SysText.h"
 #include "Ulbo.h"
@@ -147,7 +148,10 @@ void OrvikMiniDlg::initView()
 
     m_listPicBtn = {ui.btn_keybed, ui.btn_knob, ui.btn_arp, ui.btn_scch, ui.btn_glob};
     for (QPushButton* btn : m_listPicBtn)
+    {
         btn->installEventFilter(this);
+        HotSpotKeys::watch(btn);
+    }
     ui.btn_keybed->setEnabled(false);
     ui.m_tabAlone->setCurrentIndex(0);
 

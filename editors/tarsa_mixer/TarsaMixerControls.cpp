@@ -5,6 +5,7 @@
 
 #include "CustomMessage.h"
 #include "EditorIo.h"
+#include "HotSpotKeys.h"
 #include "Ulbo.h"
 
 #include <algorithm>
@@ -107,6 +108,7 @@ QList<QPushButton*> TarsaMixer::addOverlays(QWidget* area, int count, const std:
         btn->setGeometry(geometry(i));
         btn->setCursor(Qt::PointingHandCursor);
         connect(btn, &QPushButton::clicked, this, handler);
+        HotSpotKeys::watch(btn);
         buttons.append(btn);
     }
     buttons.first()->setEnabled(false);

@@ -54,13 +54,6 @@ struct Form
     QList<QWidget*> controls() const { return {tabs->tabBar(), combo, spin, button, hotSpot, toggle, card}; }
 };
 
-bool tabTo(QWidget* control)
-{
-    for (int i = 0; i < 20 && QApplication::focusWidget() != control; ++i)
-        pressKey(Qt::Key_Tab);
-    return QApplication::focusWidget() == control;
-}
-
 // A point on the 1 px edge where the mark shows, in window coordinates.
 QPoint markPoint(QWidget* control)
 {
