@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -39,6 +40,18 @@ BaseProductView::~BaseProductView()
 
 void BaseProductView::ConnectStateChange()
 {
+}
+
+void BaseProductView::setVisible(bool visible)
+{
+    // As it shows, a dialog makes its first auto-default push button the
+    // default, which Enter then presses from anywhere, also from a spin box
+    // just typed into, with nothing marking it: "Save Config" or a restore
+    // would run unseen. A push button is pressed only while it has the focus.
+    if (visible)
+        for (QPushButton* button : findChildren<QPushButton*>())
+            button->setAutoDefault(false);
+    QDialog::setVisible(visible);
 }
 
 // --- transactions with the device ---

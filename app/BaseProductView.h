@@ -30,6 +30,9 @@ public:
     // the device when the flag is set. Does nothing here.
     virtual void ConnectStateChange();
 
+    // Shown, no push button of the editor is a default button.
+    void setVisible(bool visible) override;
+
     // --- transactions with the device ---
 
     // A read or a write of the device. While m_bConnected is false nothing is

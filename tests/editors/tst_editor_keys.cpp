@@ -1,22 +1,32 @@
 // The keyboard in the four editors: a hot spot over the device picture is
-// clicked by Space, Return or Enter.
+// clicked by Space, Return or Enter, and Enter in a spin box commits the value
+// typed and presses no button.
 
 #include "BaseProductView.h"
 #include "DeviceBench.h"
 #include "EditorTargets.h"
 #include "FormTheme.h"
 #include "KeyPress.h"
+#include "ModalCatcher.h"
 #include "TarsaMixer.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
 #include <memory>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -25,6 +35,8 @@ struct Editor
     EditorTarget (*target)();
     // A hot spot that opens another view than the one the editor opens on.
     QWidget* (*hotSpot)(BaseProductView*);
+    // A page that shows command buttons beside spin boxes, or null.
+    const char* commandPage;
 };
 
 QWidget* named(BaseProductView* editor, const char* name)
@@ -33,11 +45,12 @@ QWidget* named(BaseProductView* editor, const char* name)
 }
 
 const Editor s_editors[] = {
-    {orvikTarget, [](BaseProductView* e) { return named(e, "m_btnKnob_1"); }},
-    {orvikMiniTarget, [](BaseProductView* e) { return named(e, "btn_arp"); }},
-    {orvikIITarget, [](BaseProductView* e) { return named(e, "btn_pitch"); }},
+    {orvikTarget, [](BaseProductView* e) { return named(e, "m_btnKnob_1"); }, "Presets"},
+    {orvikMiniTarget, [](BaseProductView* e) { return named(e, "btn_arp"); }, "Glob"},
+    {orvikIITarget, [](BaseProductView* e) { return named(e, "btn_pitch"); }, nullptr},
     {tarsaMixerTarget,
-     [](BaseProductView* e) { return static_cast<QWidget*>(static_cast<TarsaMixer*>(e)->m_listSliderBtn[3]); }},
+     [](BaseProductView* e) { return static_cast<QWidget*>(static_cast<TarsaMixer*>(e)->m_listSliderBtn[3]); },
+     nullptr},
 };
 
 // The device the editor of row `which` edits, with the connection open.
@@ -87,6 +100,21 @@ QStringList view(BaseProductView* editor)
     return lines;
 }
 
+// Opens the page of every tab widget that has one of that title.
+void openPage(BaseProductView* editor, const QString& title)
+{
+    for (QTabWidget* tabs : editor->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == title)
+                tabs->setCurrentIndex(i);
+}
+
+// Enter is the key of the keypad.
+void pressOnKeyboard(int key)
+{
+    pressKey(Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+}
+
 void addEditorRows(const std::function<void(const QByteArray&, int)>& add)
 {
     for (int which = 0; which < int(std::size(s_editors)); ++which)
@@ -101,6 +129,8 @@ class TestEditorKeys : public QObject
 private slots:
     void keyClicksHotSpot_data();
     void keyClicksHotSpot();
+    void enterInSpinBoxPressesNoButton_data();
+    void enterInSpinBoxPressesNoButton();
 };
 
 void TestEditorKeys::keyClicksHotSpot_data()
@@ -137,8 +167,63 @@ void TestEditorKeys::keyClicksHotSpot()
     QVERIFY(keyed);
     QCOMPARE(view(keyed.get()), opened);
     QVERIFY(tabTo(s_editors[which].hotSpot(keyed.get())));
-    pressKey(Qt::Key(key));
+    pressOnKeyboard(key);
     QCOMPARE(view(keyed.get()), afterClick);
+}
+
+void TestEditorKeys::enterInSpinBoxPressesNoButton_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<int>("key");
+    addEditorRows([](const QByteArray& editor, int which) {
+        QTest::newRow(editor + ", Return") << which << int(Qt::Key_Return);
+        QTest::newRow(editor + ", Enter") << which << int(Qt::Key_Enter);
+    });
+}
+
+void TestEditorKeys::enterInSpinBoxPressesNoButton()
+{
+    QFETCH(int, which);
+    QFETCH(int, key);
+    AppSheet sheet;
+    Bench bench(which);
+    std::unique_ptr<BaseProductView> editor = bench.open();
+    QVERIFY(editor);
+    if (const char* page = s_editors[which].commandPage)
+        openPage(editor.get(), page);
+
+    // The first spin box the keyboard reaches.
+    auto* spin = qobject_cast<QSpinBox*>(tabUntil([](QWidget* w) { return qobject_cast<QSpinBox*>(w); }));
+    QVERIFY(spin);
+    const int value = spin->value() == spin->minimum() ? spin->maximum() : spin->minimum();
+
+    bench.device.sim.clearRequests();
+    std::vector<std::pair<QAbstractButton*, std::unique_ptr<QSignalSpy>>> clicks;
+    for (QAbstractButton* button : editor->findChildren<QAbstractButton*>())
+        clicks.emplace_back(button, std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
+    QStringList boxes;
+    ModalCatcher catcher([&boxes](QWidget* modal) {
+        boxes << modal->windowTitle();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::number(value));
+    pressOnKeyboard(key);
+
+    QCOMPARE(boxes, QStringList());
+    for (const auto& [button, spy] : clicks)
+        QVERIFY2(spy->isEmpty(), qPrintable(button->objectName() + " " + button->text()));
+    QCOMPARE(spin->value(), value);
+    // The value reached the device, and nothing else did.
+    std::set<std::tuple<int, unsigned, unsigned>> written;
+    for (const SimController::Request& r : bench.device.writes())
+        written.insert({r.region, r.address, r.length});
+    QCOMPARE(int(written.size()), 1);
+    QVERIFY(bench.device.requests(SimController::RequestKind::Save).empty());
+    QVERIFY(bench.device.requests(SimController::RequestKind::Erase).empty());
 }
 
 QTEST_MAIN(TestEditorKeys)
