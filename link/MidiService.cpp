@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
 std::atomic<MidiService*> g_pInstalledService{nullptr};
 
-// Walks tried for a steady list before the port is left as not known gone.
-const int kSteadyListAttempts = 8;
+// Whole walks in a row that must read the same names for a steady list, and
+// the walks tried for one before the port is left as not known gone.
+const int kSteadyWalks = 3;
+const int kMaxWalks = 12;
+// Pause before walk n, n times this: a burst of port changes at a steady rate
+// can tear walks alike, with the count read in a gap and the names around
+// it, but not walks begun at ever other points of its period.
+const std::chrono::microseconds kWalkPause(100);
 
 // The names as one walk read them; false when the walk was torn: the count
 // changed across it, an index past the shrunken list came back empty, or a
@@ -48,16 +56,18 @@ bool isPortListed(const std::function<unsigned int()>& count,
         return std::find(names.begin(), names.end(), name) != names.end();
     };
     std::vector<std::string> previous;
-    bool previousWhole = false;
-    for (int attempt = 0; attempt < kSteadyListAttempts; ++attempt) {
+    int steady = 0;  // whole walks in a row that read previous
+    for (int walk = 0; walk < kMaxWalks; ++walk) {
+        if (walk > 0)
+            std::this_thread::sleep_for(walk * kWalkPause);
         std::vector<std::string> names;
         const bool whole = walkPorts(count, nameAt, names);
         if (lists(names))
             return true;
-        if (whole && previousWhole && names == previous)
+        steady = !whole ? 0 : steady > 0 && names == previous ? steady + 1 : 1;
+        if (steady == kSteadyWalks)
             return false;
         previous = std::move(names);
-        previousWhole = whole;
     }
     return true;
 }

@@ -70,8 +70,9 @@ public:
 // before it left meanwhile. A name seen is there; a port is taken for gone
 // only when it is missing from a steady list: the count held across the walk,
 // no index came back empty, no name came twice (the host names ports
-// uniquely) and the next walk read the same names. When the list keeps
-// changing the port is not known to be gone: true.
+// uniquely), and the next walks, begun after pauses of other lengths, read
+// the same names. When the list keeps changing the port is not known to be
+// gone: true.
 bool isPortListed(const std::function<unsigned int()>& count,
                   const std::function<std::string(unsigned int)>& nameAt, const std::string& name);
 
