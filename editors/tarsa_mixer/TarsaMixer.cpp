@@ -146,11 +146,19 @@ void TarsaMixer::timerEvent(QTimerEvent* event)
 void TarsaMixer::poll()
 {
     unsigned char preset = 0;
-    if (!PollGuard::read(*this, FLASH_GLOBAL, 0, &preset, 1, &m_glob) || preset == m_glob)
+    if (!PollGuard::read(*this, FLASH_GLOBAL, 0, &preset, 1, &m_glob))
         return;
-    m_glob = std::min(preset, kLastPreset);
-    // A changed index writes the byte back and redraws (comBoxChange).
+    // A byte past the last preset shows as the last one; the device keeps it.
+    const unsigned char shown = std::min(preset, kLastPreset);
+    if (shown == m_glob)
+        return;
+    m_glob = shown;
+    // Followed, not written back: the device already holds its choice.
+    const bool sendEnable = m_bSendEnable;
+    m_bSendEnable = false;
     ui.cb_preset->setCurrentIndex(m_glob);
+    presetChange();
+    m_bSendEnable = sendEnable;
 }
 
 void TarsaMixer::InsertText(QString text, QColor color)

@@ -394,14 +394,16 @@ struct EditorFaults
         }
         case DuringRedraw:
         {
-            // The user's action is on the device; the mixer's poll writes the
-            // preset byte it found back, and that write may fail.
+            // The user's action is on the device; the unplug comes once the
+            // poll's first read is answered. A poll that has nothing more to
+            // ask finds the ports gone at the next tick.
             T::changeDeviceForPoll(b);
             expected = device(b);
             const std::size_t reads = b.reads().size();
             PumpedAction unplug([&] { return b.reads().size() > reads; }, [&] { b.sim.unplug(); });
             T::poll(b);
             QVERIFY(unplug.done());
+            T::poll(b);
             break;
         }
         case DuringImport:

@@ -165,7 +165,7 @@ inline void addUnreadPresetRows(const QList<int>& blocks)
 // The editor's first read stopped at a user block (failFirstUserReadAt before
 // the editor was made). Choosing `preset`, on the selector or on the device
 // with the poll following (`poll`), writes at most the preset byte; the device
-// keeps its presets. (The mixer's poll writes the byte it read back.)
+// keeps its presets.
 inline void verifyUnreadPresetKept(DeviceBench& bench, QComboBox* selector, bool byDevice, int preset,
                                    const std::function<void()>& poll)
 {

@@ -22,7 +22,7 @@ private slots:
     void pollDoesNotNest();
     void pollWaitsDuringReload();
     void presetPickedDuringPollReadIsKept();
-    void editDuringPollPresetWriteGoesToShownPreset();
+    void editAfterPollGoesToShownPreset();
 };
 
 void TestTarsaMixerPoll::pollFollowsPresetByte_data()
@@ -56,11 +56,9 @@ void TestTarsaMixerPoll::pollFollowsPresetByte()
     QCOMPARE(reads[0].region, GLOBAL);
     QCOMPARE(reads[0].address, 0u);
     QCOMPARE(reads[0].length, 1u);
-    // The byte goes back to the device, bounded; nothing else is written.
-    const std::vector<Req> writes = bench.writes();
-    QCOMPARE(writes.size(), std::size_t(1));
-    QCOMPARE(writes[0].region, GLOBAL);
-    QCOMPARE(writes[0].data, presetByte(selected));
+    // Followed, not written: a byte past the last preset stays on the device.
+    QCOMPARE(bench.writes().size(), std::size_t(0));
+    QCOMPARE(bench.glob(), presetByte(device));
     QCOMPARE(int(e->m_glob), selected);
     QCOMPARE(e->ui.cb_preset->currentIndex(), selected);
     QCOMPARE(e->ui.sp_knob4->value(), 10 * selected + 3);
@@ -100,7 +98,7 @@ void TestTarsaMixerPoll::timerPollsAboutEverySecond()
 
     QTRY_COMPARE_WITH_TIMEOUT(int(e->m_glob), 5, 30000);
     QCOMPARE(e->ui.cb_preset->currentIndex(), 5);
-    QCOMPARE(bench.writes().size(), std::size_t(1));
+    QCOMPARE(bench.writes().size(), std::size_t(0));
     for (const Req& r : bench.reads())
         QVERIFY(r.region == GLOBAL && r.length == 1);
 }
@@ -180,8 +178,6 @@ void TestTarsaMixerPoll::pollDoesNotNest()
         bench.poll();
     });
 
-    // Let the ticker run while the poll's write of the preset byte is answered.
-    bench.sim.addFault(Fault::Delay, Kind::Write, 0, 150);
     ticker.start();
     bench.poll();
     ticker.stop();
@@ -189,7 +185,7 @@ void TestTarsaMixerPoll::pollDoesNotNest()
     QVERIFY(nested > 0);
     // The ticks inside the poll started no read of their own.
     QCOMPARE(bench.reads().size(), std::size_t(1));
-    QCOMPARE(bench.writes().size(), std::size_t(1));
+    QCOMPARE(bench.writes().size(), std::size_t(0));
     QCOMPARE(int(e->m_glob), 5);
 }
 
@@ -237,29 +233,24 @@ void TestTarsaMixerPoll::presetPickedDuringPollReadIsKept()
     QCOMPARE(writes[0].data, presetByte(7));
 }
 
-// The device moved from preset 2 to 5; while the poll writes the byte back,
-// the user edits the knob the widgets show. The edit belongs to that preset.
-void TestTarsaMixerPoll::editDuringPollPresetWriteGoesToShownPreset()
+// The device moved from preset 2 to 5 and the poll followed it; the user's
+// next edit belongs to the preset the widgets show.
+void TestTarsaMixerPoll::editAfterPollGoesToShownPreset()
 {
     MixerBench bench(2);
     TarsaMixer* e = bench.open();
     bench.setPreset(5);
-    int shown = -1;
-    PumpedAction edit([&] { return !bench.writes().empty(); },
-                      [&] {
-                          shown = e->ui.cb_knob3->currentIndex();
-                          e->ui.sp_knob6->setValue(9);
-                      });
 
     bench.poll();
+    const int shown = e->ui.cb_knob3->currentIndex();
+    e->ui.sp_knob6->setValue(9);
 
-    QVERIFY(edit.done());
     QCOMPARE(shown, 5);
     QByteArray usr = deviceUser();
     presetsOf(usr)[shown].knob[0].max = 9;
     QCOMPARE(bench.user(), usr);
     QCOMPARE(bench.imageUser(), usr);
-    QCOMPARE(e->ui.sp_knob6->value(), 9);
+    QCOMPARE(bench.glob(), presetByte(5));
     QCOMPARE(int(e->m_glob), 5);
 }
 
