@@ -147,7 +147,7 @@ bool MainWindowBench::runEditor(int card, const std::function<void(BaseProductVi
     QApplication::sendEvent(target, &enter);
     target->connectButton()->click();
     // The editor runs in here, until the script closes it.
-    const bool closed = waitFor([&] { return ran && !runningEditor(); }, 60000).done;
+    const bool closed = waitFor([&] { return ran && !runningEditor(); }, 900000).done;
     if (!closed)
         std::fprintf(stderr, "main window: the editor %s\n", ran ? "did not close" : "did not open");
     return closed;

@@ -14,6 +14,7 @@
 #include "MaskWidget.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -48,6 +49,10 @@ bool runMask(const BenchOptions& options)
                 && MainWindowBench::waitFor([&] { return bench.window().deviceList().isEmpty(); }, 20000).done
                 && device.plug();
             wait = MainWindowBench::waitFor([&] { return !masked(); }, 20000);
+            if (!wait.done)
+                std::fprintf(stderr, "replug: still masked; the window lists %d device(s), the editor is %s\n",
+                             int(bench.window().deviceList().size()),
+                             editor->m_bConnected ? "connected" : "not connected");
             unmask.add(wait.elapsedMs);
             unmaskStall.add(wait.longestStallMs);
             ok = ok && wait.done;
