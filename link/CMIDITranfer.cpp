@@ -170,6 +170,7 @@ unsigned CMIDITranfer::read(unsigned char* buf, unsigned max, unsigned timeout)
     const Clock::time_point deadline = start + std::chrono::milliseconds(timeout);
     const std::chrono::milliseconds checkPeriod(PRESENCE_CHECK_MS);
     Clock::time_point nextCheck = start + checkPeriod;
+    unsigned goneChecks = 0;
     unsigned count = 0;
     bool begun = false;
     unsigned acc = 0;
@@ -183,7 +184,10 @@ unsigned CMIDITranfer::read(unsigned char* buf, unsigned max, unsigned timeout)
                 break;
             if (now >= nextCheck) {
                 // A vanished device never answers; don't wait out its time-out.
-                if (!portsPresent())
+                // Gone only when two checks in a row miss it: a host's list
+                // read while other ports come and go can still miss one.
+                goneChecks = portsPresent() ? 0 : goneChecks + 1;
+                if (goneChecks == PRESENCE_GONE_CHECKS)
                     break;
                 nextCheck = Clock::now() + checkPeriod;
             }

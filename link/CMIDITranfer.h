@@ -26,6 +26,7 @@ class CMIDITranfer
 public:
     static constexpr unsigned BUFFER_SIZE = 51200;
     static constexpr unsigned PRESENCE_CHECK_MS = 50;
+    static constexpr unsigned PRESENCE_GONE_CHECKS = 2;
 
     CMIDITranfer();
     ~CMIDITranfer();
@@ -49,8 +50,9 @@ public:
     // (unpacked in packed mode), at most max. timeout is in milliseconds of
     // real time from the start of the read, whatever other MIDI arrives
     // meanwhile; bytes already received are taken first. Every
-    // PRESENCE_CHECK_MS of waiting the read ends, as at its time-out, if an
-    // open port has gone from the host.
+    // PRESENCE_CHECK_MS of waiting it looks for its ports; the read ends, as
+    // at its time-out, once PRESENCE_GONE_CHECKS checks in a row found an
+    // open port gone from the host.
     unsigned read(unsigned char* buf, unsigned max, unsigned timeout);
     // Whole milliseconds the last read took, as it measured them.
     unsigned lastReadElapsedMs() const { return m_nLastReadMs; }

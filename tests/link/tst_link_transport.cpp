@@ -49,6 +49,55 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
 }
 
+// A service whose outputs' presence checks miss their port for the first
+// `misses` checks and then ask the wrapped service, as a host's list read while
+// other ports come and go can miss a present port.
+class MissingPortService : public MidiService
+{
+public:
+    MissingPortService(MidiService& inner, int misses) : m_inner(inner), m_misses(misses) {}
+
+    std::unique_ptr<MidiInput> createInput(const std::string& clientName, unsigned int queueSizeLimit) override
+    {
+        return m_inner.createInput(clientName, queueSizeLimit);
+    }
+    std::unique_ptr<MidiOutput> createOutput(const std::string& clientName) override
+    {
+        return std::make_unique<Output>(m_inner.createOutput(clientName), m_misses);
+    }
+
+private:
+    class Output : public MidiOutput
+    {
+    public:
+        Output(std::unique_ptr<MidiOutput> inner, int& misses) : m_out(std::move(inner)), m_misses(misses) {}
+        unsigned int getPortCount() override { return m_out->getPortCount(); }
+        std::string getPortName(unsigned int port) override { return m_out->getPortName(port); }
+        void openPort(unsigned int port, const std::string& portName) override { m_out->openPort(port, portName); }
+        void openVirtualPort(const std::string& portName) override { m_out->openVirtualPort(portName); }
+        void closePort() override { m_out->closePort(); }
+        bool isPortOpen() const override { return m_out->isPortOpen(); }
+        bool isPortPresent() override
+        {
+            if (m_misses < 0)
+                return false;
+            if (m_misses > 0) {
+                --m_misses;
+                return false;
+            }
+            return m_out->isPortPresent();
+        }
+        void sendMessage(const unsigned char* message, size_t size) override { m_out->sendMessage(message, size); }
+
+    private:
+        std::unique_ptr<MidiOutput> m_out;
+        int& m_misses;
+    };
+
+    MidiService& m_inner;
+    int m_misses;  // < 0: every check misses
+};
+
 } // namespace
 
 class TestTransport : public QObject
@@ -78,6 +127,8 @@ private slots:
     void presentPortSurvivesPortsLeavingBeforeIt_data();
     void presentPortSurvivesPortsLeavingBeforeIt();
     void presentPortSurvivesAPortReturningToItsPlace();
+    void presenceCheckThatMissesOnceEndsNoRead_data();
+    void presenceCheckThatMissesOnceEndsNoRead();
 
     void sendsOneFramedMessageOnTheWire();
     void repliesFromTheWireAreRead();
@@ -487,6 +538,38 @@ void TestTransport::presentPortSurvivesAPortReturningToItsPlace()
                                       },
                                       "Device");
     QVERIFY(present);
+}
+
+void TestTransport::presenceCheckThatMissesOnceEndsNoRead_data()
+{
+    QTest::addColumn<int>("misses");
+    QTest::addColumn<bool>("early");
+
+    QTest::newRow("missed once") << 1 << false;
+    QTest::newRow("missed by every check") << -1 << true;
+}
+
+void TestTransport::presenceCheckThatMissesOnceEndsNoRead()
+{
+    QFETCH(int, misses);
+    QFETCH(bool, early);
+
+    MidiLoopback loop;
+    MissingPortService service(loop.service, misses);
+    MidiService::setCurrent(&service);
+    CMIDITranfer transfer;
+    QVERIFY(transfer.open(loop.outIndex(1), loop.inIndex(1), true));
+    const unsigned timeout = 8 * CMIDITranfer::PRESENCE_CHECK_MS;
+
+    QCOMPARE(readOnce(transfer, 64, timeout), QByteArray());
+
+    const unsigned elapsed = transfer.lastReadElapsedMs();
+    if (early)
+        QVERIFY2(elapsed < timeout, QByteArray::number(elapsed));
+    else
+        QVERIFY2(elapsed >= timeout, QByteArray::number(elapsed));
+    transfer.close();
+    MidiService::setCurrent(&loop.service);
 }
 
 void TestTransport::sendsOneFramedMessageOnTheWire()
