@@ -127,7 +127,7 @@ void MainView::getPortInfo()
 
                 const PairKey key{inName, inOccurrence, outOccurrence++};
                 const auto known = m_probeAnswers.find(key);
-                const int answer = known != m_probeAnswers.end() ? known->second : probePair(j, i);
+                const int answer = known != m_probeAnswers.end() ? known->second : probePair(inName, j, i);
                 answers[key] = answer;
                 if (answer == kNoAnswer)
                     continue;
@@ -136,6 +136,7 @@ void MainView::getPortInfo()
                 DeviceInfo info = s_arrDevice[answer];
                 info.nInPort = static_cast<int>(i);
                 info.nOutPort = static_cast<int>(j);
+                info.strPortName = inName;
                 m_listDevice.append(info);
             }
         }
@@ -149,10 +150,12 @@ void MainView::getPortInfo()
     ui.lbl_waitDeviceConnect->setVisible(m_listDevice.isEmpty());
 }
 
-int MainView::probePair(unsigned int outPort, unsigned int inPort)
+int MainView::probePair(const std::string& portName, unsigned int outPort, unsigned int inPort)
 {
     m_pUsbConnect->close();
-    if (!m_pUsbConnect->open(portPair(static_cast<int>(outPort), static_cast<int>(inPort)), true)) {
+    // By name: on ALSA and JACK the connection's own output moves the inputs
+    // listed after it once it opens.
+    if (!m_pUsbConnect->openNamed(portName, portPair(static_cast<int>(outPort), static_cast<int>(inPort)))) {
         m_pUsbConnect->close();
         return kNoAnswer;
     }
@@ -193,7 +196,12 @@ void MainView::connectDevice(DeviceInfo info)
 {
     try {
         m_pUsbConnect->close();
-        if (!m_pUsbConnect->open(portPair(info.nOutPort, info.nInPort), true)) {
+        // The card's own ports as listed now, and its own model answering on
+        // them: right after an unplug that no rescan has seen, the card's
+        // indices can belong to another device.
+        if (!m_pUsbConnect->openNamed(info.strPortName, portPair(info.nOutPort, info.nInPort))
+            || !answersAs(info.strName)) {
+            m_pUsbConnect->close();
             Ulbo::AlertMsg(ALERT_ERR, "Failed to connect to the device correctly", "Hint");
             return;
         }
@@ -240,8 +248,10 @@ void MainView::loadDeviceView(QString name)
     hide();
     m_pRunningView = view;
     // A rescan during the build touched no editor: one that lost its device
-    // meanwhile starts masked, as after an unplug.
-    if (!listedCurrentDevice())
+    // meanwhile starts masked, as after an unplug. The device can also have
+    // gone with no rescan since (its reads fail at once), so the ports are
+    // looked up as listed now.
+    if (!listedCurrentDevice() || !m_pUsbConnect->portsPresent())
         showDeviceMissing();
     view->exec();
     m_pRunningView = nullptr;
@@ -277,7 +287,7 @@ void MainView::timerEvent(QTimerEvent* e)
     m_curDevice = *reopen;
     m_pUsbConnect->close();
     // A device that is listed but does not answer the reopen counts as missing.
-    if (m_pUsbConnect->open(portPair(m_curDevice.nOutPort, m_curDevice.nInPort), true))
+    if (m_pUsbConnect->openNamed(m_curDevice.strPortName, portPair(m_curDevice.nOutPort, m_curDevice.nInPort)))
         showDevicePresent();
     else
         showDeviceMissing();
@@ -287,17 +297,24 @@ const DeviceInfo* MainView::listedCurrentDevice() const
 {
     // The pair the editor was connected on while it is listed, so that of two
     // units of one model the editor stays on its own; the first entry of the
-    // name only once that pair is gone.
+    // name only once that pair is gone. A pair is known by its ports' name:
+    // its indices move when a port listed before it goes.
     const DeviceInfo* found = nullptr;
     for (const DeviceInfo& entry : m_listDevice) {
         if (entry.strName != m_curDevice.strName)
             continue;
-        if (entry.nOutPort == m_curDevice.nOutPort && entry.nInPort == m_curDevice.nInPort)
+        if (entry.strPortName == m_curDevice.strPortName)
             return &entry;
         if (!found)
             found = &entry;
     }
     return found;
+}
+
+bool MainView::answersAs(const QString& model) const
+{
+    const int row = Ulbo::CompDeviceName(m_pUsbConnect->m_strDeviceName);
+    return row >= 0 && s_arrDevice[row].strName == model;
 }
 
 void MainView::showDevicePresent()

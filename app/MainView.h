@@ -43,13 +43,15 @@ private:
     void init_thread();
     void getPortInfo();
     // Asks the pair its device's name: the device table row, or one of the two below.
-    int probePair(unsigned int outPort, unsigned int inPort);
+    int probePair(const std::string& portName, unsigned int outPort, unsigned int inPort);
     static constexpr int kForeignModel = -1; // a model the table lacks
     static constexpr int kNoAnswer = -2;
     void updateView();
     void connectDevice(DeviceInfo info);
     void loadDeviceView(QString name);
 
+    // Whether the device the connection opened last named the table's model.
+    bool answersAs(const QString& model) const;
     // The entry of m_curDevice in the list, null when it is not listed.
     const DeviceInfo* listedCurrentDevice() const;
     // Reconnect supervision of the editor in its modal run.

@@ -1,14 +1,17 @@
 #include "MidiDetectThread.h"
 
 #include "MidiService.h"
+#include "OwnPorts.h"
 
 #include <QDebug>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -90,12 +93,31 @@ void MAIN_MIDI_DEVICE_DETECT_THREAD(std::atomic<bool>* changed, std::atomic<bool
 
         unsigned int inCount = 0;
         unsigned int outCount = 0;
+        // The connection's own ports are no device: opening it for a probe or
+        // an editor must not look like a port change. A count during which
+        // they changed is dropped; the next round counts again.
+        unsigned int ownIn = 0;
+        unsigned int ownOut = 0;
+        unsigned long long ownChanges = 0;
+        {
+            const std::lock_guard<std::mutex> own(OwnPorts::mutex());
+            ownIn = OwnPorts::sources();
+            ownOut = OwnPorts::destinations();
+            ownChanges = OwnPorts::changes();
+        }
         try {
             inCount = in->getPortCount();
             outCount = out->getPortCount();
         } catch (const RtMidiError&) {
             continue;
         }
+        {
+            const std::lock_guard<std::mutex> own(OwnPorts::mutex());
+            if (OwnPorts::changes() != ownChanges)
+                continue;
+        }
+        inCount -= std::min(inCount, ownIn);
+        outCount -= std::min(outCount, ownOut);
 
         if (outCount == lastOutCount && inCount == lastInCount)
             continue;

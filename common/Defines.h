@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One row of the device table, and the record kept for each discovered device.
 struct DeviceInfo
@@ -16,6 +17,10 @@ struct DeviceInfo
     int nReserved;      // 1024 in every row; carried along, never interpreted
     int nInPort;        // MIDI input port index (set by discovery)
     int nOutPort;       // MIDI output port index (set by discovery)
+    // The name the host lists both ports of the pair under (set by discovery),
+    // byte for byte as the host gave it: the indices move when a port before
+    // the pair goes, the name does not.
+    std::string strPortName{};
 };
 
 // Display data of one kind of MIDI channel message.

@@ -1,6 +1,7 @@
 #include "CMIDITranfer.h"
 
 #include "MidiService.h"
+#include "OwnPorts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,25 @@ inline bool unpackStep(unsigned& acc, unsigned& shift, unsigned char data, unsig
         return true;
     }
     shift = 7;
+    return false;
+}
+
+// The index of the port listed under name: hint when that one bears it, else
+// the first that does; false when none does.
+template <typename Client>
+bool findNamed(Client& client, const std::string& name, unsigned hint, unsigned& index)
+{
+    const unsigned count = client.getPortCount();
+    if (hint < count && client.getPortName(hint) == name) {
+        index = hint;
+        return true;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        if (client.getPortName(i) == name) {
+            index = i;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -53,7 +73,12 @@ bool CMIDITranfer::open(unsigned out, unsigned in, bool flag)
     bool ok = OpenMidiOut(out, flag);
     if (ok)
         ok = OpenMidiIn(in, flag);
-    if (!ok) {
+    return finishOpen(ok);
+}
+
+bool CMIDITranfer::finishOpen(bool opened)
+{
+    if (!opened) {
         CloseMidiOut();
         CloseMidiIn();
         return false;
@@ -71,11 +96,16 @@ void CMIDITranfer::close()
 bool CMIDITranfer::OpenMidiOut(unsigned index, bool /*flag*/)
 {
     try {
-        if (m_pMidiOut)
+        if (m_pMidiOut) {
+            const std::lock_guard<std::mutex> own(OwnPorts::mutex());
             m_pMidiOut->closePort();
-        else
+            followOwnPorts();
+        } else {
             m_pMidiOut = MidiService::current()->createOutput(kOutClient);
+        }
+        const std::lock_guard<std::mutex> own(OwnPorts::mutex());
         m_pMidiOut->openPort(index, kOutPortName);
+        followOwnPorts();
     } catch (RtMidiError& error) {
         m_strLastError = error.getMessage();
         return false;
@@ -87,12 +117,18 @@ bool CMIDITranfer::OpenMidiIn(unsigned index, bool /*flag*/)
 {
     try {
         if (m_pMidiIn) {
+            const std::lock_guard<std::mutex> own(OwnPorts::mutex());
             m_pMidiIn->closePort();
+            followOwnPorts();
         } else {
             m_pMidiIn = MidiService::current()->createInput(kInClient, kInQueueSize);
             m_pMidiIn->ignoreTypes(false, false, false);
         }
-        m_pMidiIn->openPort(index, kInPortName);
+        {
+            const std::lock_guard<std::mutex> own(OwnPorts::mutex());
+            m_pMidiIn->openPort(index, kInPortName);
+            followOwnPorts();
+        }
         m_pMidiIn->setCallback(&midi_in_callback, this);
     } catch (RtMidiError& error) {
         m_strLastError = error.getMessage();
@@ -101,11 +137,44 @@ bool CMIDITranfer::OpenMidiIn(unsigned index, bool /*flag*/)
     return true;
 }
 
+bool CMIDITranfer::openNamed(const std::string& portName, unsigned outHint, unsigned inHint, bool flag)
+{
+    // Each port is looked up right before it opens: on ALSA and JACK the
+    // output opened first brings a port of the program's own into the list of
+    // inputs, and the inputs listed after it move.
+    bool ok = false;
+    unsigned index = 0;
+    try {
+        if (!m_pMidiOut)
+            m_pMidiOut = MidiService::current()->createOutput(kOutClient);
+        ok = findNamed(*m_pMidiOut, portName, outHint, index);
+    } catch (RtMidiError& error) {
+        m_strLastError = error.getMessage();
+    }
+    ok = ok && OpenMidiOut(index, flag);
+    if (ok) {
+        ok = false;
+        try {
+            if (!m_pMidiIn) {
+                m_pMidiIn = MidiService::current()->createInput(kInClient, kInQueueSize);
+                m_pMidiIn->ignoreTypes(false, false, false);
+            }
+            ok = findNamed(*m_pMidiIn, portName, inHint, index);
+        } catch (RtMidiError& error) {
+            m_strLastError = error.getMessage();
+        }
+        ok = ok && OpenMidiIn(index, flag);
+    }
+    return finishOpen(ok);
+}
+
 void CMIDITranfer::CloseMidiOut()
 {
     try {
+        const std::lock_guard<std::mutex> own(OwnPorts::mutex());
         if (m_pMidiOut && m_pMidiOut->isPortOpen())
             m_pMidiOut->closePort();
+        followOwnPorts();
     } catch (RtMidiError& error) {
         m_strLastError = error.getMessage();
     }
@@ -119,11 +188,29 @@ void CMIDITranfer::CloseMidiIn()
         // The callback is installed exactly while the port is open; cancelling
         // one that is not set only makes RtMidi warn.
         if (m_pMidiIn->isPortOpen()) {
-            m_pMidiIn->closePort();
+            {
+                const std::lock_guard<std::mutex> own(OwnPorts::mutex());
+                m_pMidiIn->closePort();
+                followOwnPorts();
+            }
             m_pMidiIn->cancelCallback();
         }
     } catch (RtMidiError& error) {
         m_strLastError = error.getMessage();
+    }
+}
+
+void CMIDITranfer::followOwnPorts()
+{
+    const bool out = m_pMidiOut && m_pMidiOut->ownPortListed();
+    if (out != m_bOwnOutListed) {
+        OwnPorts::addSource(out ? 1 : -1);
+        m_bOwnOutListed = out;
+    }
+    const bool in = m_pMidiIn && m_pMidiIn->ownPortListed();
+    if (in != m_bOwnInListed) {
+        OwnPorts::addDestination(in ? 1 : -1);
+        m_bOwnInListed = in;
     }
 }
 

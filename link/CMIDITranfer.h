@@ -37,6 +37,12 @@ public:
     bool open(unsigned out, unsigned in, bool flag);
     void close();
 
+    // Opens the output and the input that are listed under portName when
+    // each opens; false, with nothing sent, when either is not. Of several
+    // ports of one name the one at the hinted index is taken when it bears
+    // the name, else the first.
+    bool openNamed(const std::string& portName, unsigned outHint, unsigned inHint, bool flag);
+
     bool OpenMidiOut(unsigned index, bool flag);
     bool OpenMidiIn(unsigned index, bool flag);
     void CloseMidiOut();
@@ -59,6 +65,9 @@ public:
     // Raw bytes received, at most max; the rest stays for the next call.
     unsigned readMidi(unsigned char* buf, unsigned max);
 
+    // False when a port open on this transport has vanished from the host.
+    bool portsPresent();
+
     unsigned write(const unsigned char* data, unsigned len);
     bool send_long_event(const unsigned char* data, int len);
     unsigned write_sysex(const unsigned char* data, unsigned len);
@@ -66,8 +75,6 @@ public:
     void set_sysex_8_bit_valid(int valid);
 
     const std::string& lastError() const { return m_strLastError; }
-    // False when a port open on this transport has vanished from the host.
-    bool portsPresent();
 
     // 8-to-7 packing: n bytes become ceil(8n/7) data bytes written to out.
     static unsigned pack_8_to_7(const unsigned char* data, unsigned len, unsigned char* out);
@@ -81,6 +88,12 @@ private:
     // Waits until the ring holds bytes or until the time given, without events.
     void waitForInput(std::chrono::steady_clock::time_point until);
 
+    // The end of an open: both ports closed when one failed, else the ring emptied.
+    bool finishOpen(bool opened);
+    // Under OwnPorts::mutex(): brings the count of the program's own listed
+    // ports in step with this transport's after a port opened or closed.
+    void followOwnPorts();
+
     unsigned char m_sysexBuf[BUFFER_SIZE];
     SByteCycleArray m_midiInBuf;
     int m_nSysex8BitValid;
@@ -89,6 +102,8 @@ private:
     std::string m_strLastError;
     bool m_bInputEnable;
     unsigned m_nLastReadMs;
+    bool m_bOwnOutListed = false;
+    bool m_bOwnInListed = false;
     // Wakes a read waiting on the empty ring; the callback notifies it.
     std::mutex m_inputMutex;
     std::condition_variable m_inputArrived;

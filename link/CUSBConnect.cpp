@@ -108,6 +108,20 @@ bool CUSBConnect::open(unsigned port, bool flag)
         close();
         return false;
     }
+    return askName();
+}
+
+bool CUSBConnect::openNamed(const std::string& portName, unsigned port)
+{
+    if (!m_usbPort.openNamed(portName, static_cast<int>(port), TRANSFER_SYSEX_8BIT, true)) {
+        close();
+        return false;
+    }
+    return askName();
+}
+
+bool CUSBConnect::askName()
+{
     std::string name;
     std::string version;
     if (!get_device_name_and_version(name, version, TIMEOUT_OPEN_QUERY)) {

@@ -68,6 +68,10 @@ public:
 
     // port: output index << 16 | input index. The flag has no effect.
     bool open(unsigned port, bool flag);
+    // As open, on the output and the input listed under portName now; of
+    // several ports of that name, those at the indices in port when they bear
+    // it. Fails, with nothing sent, while either is not listed.
+    bool openNamed(const std::string& portName, unsigned port);
     void close();
 
     // obj is not used; callers pass null.
@@ -134,6 +138,8 @@ public:
     unsigned lastTransferDone() const { return m_nTransferDone; }
 
 private:
+    // Asks the device of the pair just opened its name; closes on failure.
+    bool askName();
     bool sendPacket(unsigned len);
     // Reads a reply of exactly expected bytes into m_recvBuf and checks type,
     // length, length field and checksum.

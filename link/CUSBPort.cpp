@@ -25,6 +25,18 @@ bool CUSBPort::open(int port, EUsbTransferMode mode, bool flag)
     return true;
 }
 
+bool CUSBPort::openNamed(const std::string& portName, int port, EUsbTransferMode mode, bool flag)
+{
+    const unsigned packed = static_cast<unsigned>(port);
+    if (!m_transfer.openNamed(portName, packed >> 16, packed & 0xFFFF, flag)) {
+        m_strLastError = m_transfer.lastError();
+        return false;
+    }
+    m_eTransferMode = mode;
+    m_transfer.set_sysex_8_bit_valid(mode == TRANSFER_SYSEX_8BIT ? 1 : 0);
+    return true;
+}
+
 void CUSBPort::close()
 {
     m_transfer.close();

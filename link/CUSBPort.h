@@ -25,6 +25,9 @@ public:
     CUSBPort& operator=(const CUSBPort&) = delete;
 
     bool open(int port, EUsbTransferMode mode, bool flag);
+    // As open, on the pair listed under portName now (CMIDITranfer::openNamed);
+    // port gives the indices to take among ports of that name.
+    bool openNamed(const std::string& portName, int port, EUsbTransferMode mode, bool flag);
     void close();
 
     // clearIn empties the input ring first, so only what the device sends

@@ -74,11 +74,19 @@ bool isPortListed(const std::function<unsigned int()>& count,
 
 namespace {
 
+// ALSA and JACK reach a port through a port of the client's own, which the
+// host lists like any other.
+bool listsOwnPorts(RtMidi::Api api)
+{
+    return api == RtMidi::LINUX_ALSA || api == RtMidi::UNIX_JACK;
+}
+
 class RtMidiInput : public MidiInput
 {
 public:
     RtMidiInput(RtMidi::Api api, const std::string& clientName, unsigned int queueSizeLimit)
         : m_in(api, clientName, queueSizeLimit)
+        , m_listsOwn(listsOwnPorts(m_in.getCurrentApi()))
     {
     }
 
@@ -97,6 +105,7 @@ public:
     }
     bool isPortOpen() const override { return m_in.isPortOpen(); }
     bool isPortPresent() override { return isListed(m_in, m_openedName); }
+    bool ownPortListed() const override { return m_listsOwn && m_in.isPortOpen(); }
     void setCallback(Callback callback, void* userData) override { m_in.setCallback(callback, userData); }
     void cancelCallback() override { m_in.cancelCallback(); }
     void ignoreTypes(bool midiSysex, bool midiTime, bool midiSense) override
@@ -106,13 +115,18 @@ public:
 
 private:
     RtMidiIn m_in;
+    const bool m_listsOwn;
     std::string m_openedName;
 };
 
 class RtMidiOutput : public MidiOutput
 {
 public:
-    RtMidiOutput(RtMidi::Api api, const std::string& clientName) : m_out(api, clientName) {}
+    RtMidiOutput(RtMidi::Api api, const std::string& clientName)
+        : m_out(api, clientName)
+        , m_listsOwn(listsOwnPorts(m_out.getCurrentApi()))
+    {
+    }
 
     unsigned int getPortCount() override { return m_out.getPortCount(); }
     std::string getPortName(unsigned int port) override { return m_out.getPortName(port); }
@@ -129,10 +143,12 @@ public:
     }
     bool isPortOpen() const override { return m_out.isPortOpen(); }
     bool isPortPresent() override { return isListed(m_out, m_openedName); }
+    bool ownPortListed() const override { return m_listsOwn && m_out.isPortOpen(); }
     void sendMessage(const unsigned char* message, size_t size) override { m_out.sendMessage(message, size); }
 
 private:
     RtMidiOut m_out;
+    const bool m_listsOwn;
     std::string m_openedName;
 };
 

@@ -27,6 +27,11 @@ public:
     // False once the port opened with openPort has gone from the host's
     // list (its device vanished); true while it is listed or none was opened.
     virtual bool isPortPresent() = 0;
+    // True while the port opened with openPort shows in the host's lists of
+    // the other direction as a port of this program: ALSA and JACK make the
+    // client a port of its own to reach the one opened. False while none is
+    // open, and on a host that lists no such port.
+    virtual bool ownPortListed() const { return false; }
     virtual void setCallback(Callback callback, void* userData) = 0;
     virtual void cancelCallback() = 0;
     virtual void ignoreTypes(bool midiSysex, bool midiTime, bool midiSense) = 0;
@@ -44,6 +49,8 @@ public:
     virtual bool isPortOpen() const = 0;
     // As MidiInput::isPortPresent.
     virtual bool isPortPresent() = 0;
+    // As MidiInput::ownPortListed.
+    virtual bool ownPortListed() const { return false; }
     virtual void sendMessage(const unsigned char* message, size_t size) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "CUSBConnect.h"
 #include "ImageTextWidget.h"
+#include "MaskWidget.h"
 #include "MidiDetectThread.h"
 
 #include <QApplication>
@@ -88,11 +89,12 @@ ModalCatcher::ModalCatcher()
     m_timer.start();
 }
 
-TestEditor::TestEditor(CUSBConnect* conn, QWidget* parent, Qt::WindowFlags f)
-    : BaseProductView(conn, parent, f)
+TestEditor::TestEditor(CUSBConnect* conn, int userBlocks)
+    : BaseProductView(conn, nullptr, Qt::WindowFlags())
+    , m_userBlocks(userBlocks)
 {
     resize(640, 400);
-    readDevice();
+    readAll();
     startTimer(100);
 }
 
@@ -100,7 +102,7 @@ void TestEditor::ConnectStateChange()
 {
     stateChanges.push_back(m_bConnected);
     if (m_bConnected)
-        readDevice();
+        readAll();
 }
 
 void TestEditor::timerEvent(QTimerEvent*)
@@ -113,7 +115,9 @@ void TestEditor::readDevice()
 {
     unsigned char buffer[16];
     ++reads;
-    if (!m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, buffer, sizeof buffer, nullptr))
+    if (m_pUsbConnect->flash_read(FLASH_GLOBAL, 0, buffer, sizeof buffer, nullptr))
+        global = QByteArray(reinterpret_cast<const char*>(buffer), int(sizeof buffer));
+    else
         ++failedReads;
 }
 
@@ -121,6 +125,17 @@ bool TestEditor::readAsEditor()
 {
     unsigned char buffer[16];
     return deviceRead(FLASH_GLOBAL, 0, buffer, sizeof buffer);
+}
+
+void TestEditor::readAll()
+{
+    readDevice();
+    if (m_userBlocks <= 0)
+        return;
+    QByteArray buffer(m_userBlocks * int(CUSBConnect::READ_BLOCK), '\0');
+    const bool ok = m_pUsbConnect->flash_read(FLASH_USER, 0, reinterpret_cast<unsigned char*>(buffer.data()),
+                                              unsigned(buffer.size()), nullptr);
+    user = ok ? buffer : QByteArray();
 }
 
 ImageTextWidget* TestMainView::card(int index) const
@@ -159,9 +174,37 @@ BaseProductView* TestMainView::createView(const QString& name, CUSBConnect* conn
     requested << name;
     if (onCreate)
         onCreate();
-    BaseProductView* view = shippedEditors ? MainView::createView(name, conn) : new TestEditor(conn);
+    BaseProductView* view = shippedEditors ? MainView::createView(name, conn) : new TestEditor(conn, userBlocks);
     builtClass = view ? QString(view->metaObject()->className()) : QString();
     return view;
+}
+
+EditorCloser::EditorCloser()
+{
+    m_timer.setInterval(20);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (auto* editor = qobject_cast<BaseProductView*>(QApplication::activeModalWidget())) {
+            editor->reject();
+            ++closed;
+        }
+    });
+    m_timer.start();
+}
+
+ShowWatch::ShowWatch()
+{
+    qApp->installEventFilter(this);
+}
+
+bool ShowWatch::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* view = qobject_cast<BaseProductView*>(watched);
+    if (view && e->type() == QEvent::Show && !seen) {
+        seen = true;
+        connected = view->m_bConnected;
+        masked = view->m_pMaskWidget->isVisibleTo(view);
+    }
+    return false;
 }
 
 bool runInEditor(const std::function<void()>& start, const std::function<void(TestEditor*)>& script, int timeoutMs)
@@ -195,4 +238,12 @@ void clickConnect(ImageTextWidget* card)
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(card, &enter);
     QTest::mouseClick(card->connectButton(), Qt::LeftButton);
+}
+
+int requestsOf(const SimController& controller, SimController::RequestKind kind)
+{
+    int count = 0;
+    for (const SimController::Request& r : controller.requests())
+        count += r.kind == kind;
+    return count;
 }

@@ -10,6 +10,7 @@
 #include "SimController.h"
 #include "VirtualMidiService.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -88,12 +89,14 @@ private:
 
 // Editor of the tests: reads 16 bytes of the global block when built, when
 // told that it is connected again and, while connected and polling, every 100 ms.
+// Built with user blocks, it reads that many blocks of the user region after the
+// global bytes when built and when connected again.
 class TestEditor : public BaseProductView
 {
     Q_OBJECT
 
 public:
-    TestEditor(CUSBConnect* conn, QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
+    TestEditor(CUSBConnect* conn, int userBlocks = 0);
 
     void ConnectStateChange() override;
 
@@ -101,15 +104,20 @@ public:
     bool readAsEditor();
 
     bool polling = true;
-    int reads = 0;
+    int reads = 0;       // of the global bytes
     int failedReads = 0;
     std::vector<bool> stateChanges; // m_bConnected at each ConnectStateChange()
+    QByteArray global;   // what the last global read that succeeded brought
+    QByteArray user;     // what the last user read brought; empty when it failed
 
 protected:
     void timerEvent(QTimerEvent* e) override;
 
 private:
     void readDevice();
+    void readAll();
+
+    const int m_userBlocks;
 };
 
 // Main window whose editors are TestEditors, unless told to build the shipped ones.
@@ -123,6 +131,7 @@ public:
     QString builtClass;           // class name of the last editor built
     std::function<void()> onCreate; // runs before each editor is built
     int watchTimerId = 0;           // the window's own timer, once it ticked
+    int userBlocks = 0;             // of the TestEditors it builds
 
     ImageTextWidget* card(int index) const;
     int cardCount() const;
@@ -137,11 +146,41 @@ protected:
     void timerEvent(QTimerEvent* e) override;
 };
 
+// Closes every editor as soon as its modal run has begun.
+class EditorCloser : public QObject
+{
+public:
+    EditorCloser();
+
+    int closed = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// Records an editor's state as it is shown, before its modal run lets any
+// event through.
+class ShowWatch : public QObject
+{
+public:
+    ShowWatch();
+
+    bool seen = false;
+    bool connected = false;
+    bool masked = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
 // Runs `script` on the editor once its modal run has begun, then closes the
 // editor whatever the script did. `start` sets it going (e.g. clicks a card).
 // True when the script ran and the editor's run ended within the time.
 bool runInEditor(const std::function<void()>& start, const std::function<void(TestEditor*)>& script,
                  int timeoutMs = 20000);
+
+// The requests of one kind a controller has logged.
+int requestsOf(const SimController& controller, SimController::RequestKind kind);
 
 // Moves the mouse onto a card and clicks its "Connect" button.
 void clickConnect(ImageTextWidget* card);

@@ -95,30 +95,6 @@ std::vector<SimController::Request> writesTo(const SimController& controller)
     return writes;
 }
 
-// Records an editor's state as it is shown, before its modal run lets any
-// event through.
-class ShowWatch : public QObject
-{
-public:
-    ShowWatch() { qApp->installEventFilter(this); }
-
-    bool seen = false;
-    bool connected = false;
-    bool masked = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        auto* view = qobject_cast<BaseProductView*>(watched);
-        if (view && e->type() == QEvent::Show && !seen) {
-            seen = true;
-            connected = view->m_bConnected;
-            masked = view->m_pMaskWidget->isVisibleTo(view);
-        }
-        return false;
-    }
-};
-
 // The scans made by the moment a widget is first shown.
 class ScansAtShow : public QObject
 {
@@ -347,9 +323,10 @@ void TestMainWindow::rtMidiErrorMidScanShowsTextAndKeepsFound()
 {
     Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "P0");
     Controller mini = plugged(SimModel::OrvikMini, "Pellin_1", "P1");
-    // Names asked: input 0, outputs 0 and 1, then input 1 fails.
+    // Names asked: input 0, output 0, the probe's look-ups of output 0 and
+    // input 0, output 1, then input 1 fails.
     const std::string text = "ALSA: port %s gone %d%n (50%)";
-    testService().virtualService().failOn(VirtualMidiService::Call::PortName, 3, 1, text);
+    testService().virtualService().failOn(VirtualMidiService::Call::PortName, 5, 1, text);
 
     ModalCatcher catcher;
     TestMainView w;
@@ -366,10 +343,7 @@ void TestMainWindow::rtMidiErrorMidScanShowsTextAndKeepsFound()
 
 int queriesTo(const SimController& controller)
 {
-    int queries = 0;
-    for (const SimController::Request& r : controller.requests())
-        queries += r.kind == SimController::RequestKind::Query;
-    return queries;
+    return requestsOf(controller, SimController::RequestKind::Query);
 }
 
 void TestMainWindow::listedPairsAreAskedOnce()
@@ -818,18 +792,9 @@ void TestMainWindow::shippedEditorsByName()
     QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
 
     ModalCatcher catcher;
-    bool closed = false;
-    QTimer closer;
-    closer.setInterval(20);
-    connect(&closer, &QTimer::timeout, [&] {
-        if (auto* editor = qobject_cast<BaseProductView*>(QApplication::activeModalWidget())) {
-            editor->reject();
-            closed = true;
-        }
-    });
-    closer.start();
+    EditorCloser closer;
     clickConnect(w.card(0));
-    QTRY_VERIFY_WITH_TIMEOUT(closed && w.isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(closer.closed == 1 && w.isVisible(), 10000);
     QCOMPARE(w.builtClass, editorClass);
     QVERIFY(!w.currentView()->m_bConnected);
 }

@@ -21,6 +21,7 @@ public:
     void closePort() override { m_inner->closePort(); }
     bool isPortOpen() const override { return m_inner->isPortOpen(); }
     bool isPortPresent() override { return m_inner->isPortPresent(); }
+    bool ownPortListed() const override { return m_inner->ownPortListed(); }
     void setCallback(Callback callback, void* userData) override { m_inner->setCallback(callback, userData); }
     void cancelCallback() override { m_inner->cancelCallback(); }
     void ignoreTypes(bool midiSysex, bool midiTime, bool midiSense) override
@@ -44,6 +45,7 @@ public:
     void closePort() override { m_inner->closePort(); }
     bool isPortOpen() const override { return m_inner->isPortOpen(); }
     bool isPortPresent() override { return m_inner->isPortPresent(); }
+    bool ownPortListed() const override { return m_inner->ownPortListed(); }
     void sendMessage(const unsigned char* message, size_t size) override { m_inner->sendMessage(message, size); }
 
 protected:

@@ -3,7 +3,7 @@
 
 #include "CMIDITranfer.h"
 #include "CUSBConnect.h"
-#include "ForwardingMidi.h"
+#include "JackService.h"
 #include "SimController.h"
 #include "SimLink.h"
 
@@ -14,40 +14,10 @@
 
 #include <jack/jack.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
-#include <vector>
-
-// libjack's jack_port_unregister frees the port's entry in its client's port
-// list while the client's notification thread may be walking that list for
-// the latency round the server holds after every graph change: now and then
-// that thread crashes. RtMidi 5 closes ports of active clients, so here the
-// client is deactivated around it; deactivation waits out a round in progress,
-// and an inactive client takes part in none.
-namespace {
-
-using Unregister = int (*)(jack_client_t*, jack_port_t*);
-
-// libjack's own jack_port_unregister, for a client that was never activated.
-Unregister realPortUnregister()
-{
-    static const auto unregister = reinterpret_cast<Unregister>(dlsym(RTLD_NEXT, "jack_port_unregister"));
-    return unregister;
-}
-
-} // namespace
-
-extern "C" int jack_port_unregister(jack_client_t* client, jack_port_t* port)
-{
-    jack_deactivate(client);
-    const int result = realPortUnregister()(client, port);
-    jack_activate(client);
-    return result;
-}
 
 namespace {
 
@@ -55,7 +25,7 @@ namespace {
 // that they come before ports registered later in JACK's list. While churning,
 // a thread unregisters them and registers them back, back to back; JACK gives
 // a port registered back the place it had. The client is never activated, so
-// its ports close without the detour above.
+// its ports close without the detour around libjack's port close.
 class PortChurn
 {
 public:
@@ -77,8 +47,8 @@ public:
     {
         m_thread = std::thread([this] {
             while (!m_stop.load()) {
-                realPortUnregister()(m_client, m_source);
-                realPortUnregister()(m_client, m_destination);
+                realJackPortUnregister(m_client, m_source);
+                realJackPortUnregister(m_client, m_destination);
                 registerPorts();
                 ++m_rounds;
             }
@@ -108,110 +78,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_rounds{0};
 };
-
-// Counts the server's process cycles with a client of its own.
-class CycleCounter
-{
-public:
-    CycleCounter()
-    {
-        m_client = jack_client_open("velmora-cycles", JackNoStartServer, nullptr);
-        if (m_client) {
-            jack_set_process_callback(m_client, &CycleCounter::process, this);
-            jack_activate(m_client);
-        }
-    }
-    ~CycleCounter()
-    {
-        if (m_client)
-            jack_client_close(m_client);
-    }
-
-    // Returns once two more cycles have run: the clients' process callbacks
-    // of a cycle end before the next one starts.
-    void waitTwoCycles() const
-    {
-        const int start = m_cycles.load();
-        for (int i = 0; m_client && i < 30000 && m_cycles.load() < start + 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-private:
-    static int process(jack_nframes_t, void* arg)
-    {
-        ++static_cast<CycleCounter*>(arg)->m_cycles;
-        return 0;
-    }
-
-    jack_client_t* m_client = nullptr;
-    std::atomic<int> m_cycles{0};
-};
-
-// RtMidi 5 frees a JACK output's ring buffer before it closes the output's
-// client, whose process callback may be reading it just then: now and then the
-// end of an output crashes, or hangs in jack_client_close. Here an output's
-// port closes when its owner lets go; the output itself ends with the service,
-// cycles after the last port closed, when no callback reads a buffer any more.
-// (Left open at exit instead, a synchronous server waits for the dead clients.)
-class JackService : public RtMidiService
-{
-public:
-    JackService() : RtMidiService(RtMidi::UNIX_JACK) {}
-    ~JackService() override
-    {
-        // A client of its own only now, so that none runs beside the tests.
-        const CycleCounter cycles;
-        cycles.waitTwoCycles();
-        m_closed.clear();
-    }
-
-    std::unique_ptr<MidiOutput> createOutput(const std::string& clientName) override
-    {
-        return std::make_unique<Output>(*this, RtMidiService::createOutput(clientName));
-    }
-
-private:
-    class Output : public ForwardingMidiOutput
-    {
-    public:
-        Output(JackService& service, std::unique_ptr<MidiOutput> output)
-            : ForwardingMidiOutput(std::move(output))
-            , m_service(service)
-        {
-        }
-        ~Output() override
-        {
-            m_inner->closePort();
-            m_service.m_closed.push_back(std::move(m_inner));
-        }
-
-    private:
-        JackService& m_service;
-    };
-
-    std::vector<std::unique_ptr<MidiOutput>> m_closed;
-};
-
-bool jackServerRunning()
-{
-    jack_status_t status;
-    jack_client_t* client = jack_client_open("velmora-probe", JackNoStartServer, &status);
-    if (!client)
-        return false;
-    jack_client_close(client);
-    return true;
-}
-
-// Index of the first port whose name contains name, or -1.
-template <typename Client>
-int findPort(Client& client, const std::string& name)
-{
-    const unsigned count = client.getPortCount();
-    for (unsigned i = 0; i < count; ++i)
-        if (client.getPortName(i).find(name) != std::string::npos)
-            return int(i);
-    return -1;
-}
 
 // Finds the controller's ports the way discovery does, by name, waiting a
 // while for JACK to list them.
