@@ -109,7 +109,7 @@ void MainView::getPortInfo()
     m_listDevice.clear();
     // The answers of the pairs listed by this scan; a pair that is not listed
     // any more is forgotten, so that one coming back is asked again.
-    std::map<PairKey, int> answers;
+    std::map<PairKey, ProbeAnswer> answers;
     try {
         std::unique_ptr<MidiInput> in = MidiService::current()->createInput("RtMidi Input Client", 100);
         std::unique_ptr<MidiOutput> out = MidiService::current()->createOutput("RtMidi Output Client");
@@ -127,16 +127,18 @@ void MainView::getPortInfo()
 
                 const PairKey key{inName, inOccurrence, outOccurrence++};
                 const auto known = m_probeAnswers.find(key);
-                const int answer = known != m_probeAnswers.end() ? known->second : probePair(inName, j, i);
+                const ProbeAnswer answer =
+                    known != m_probeAnswers.end() ? known->second : probePair(inName, j, i);
                 answers[key] = answer;
-                if (answer == kNoAnswer)
+                if (answer.row == kNoAnswer)
                     continue;
-                if (answer == kForeignModel)
+                if (answer.row == kForeignModel)
                     break; // another maker's model on this input: its other outputs are not tried
-                DeviceInfo info = s_arrDevice[answer];
+                DeviceInfo info = s_arrDevice[answer.row];
                 info.nInPort = static_cast<int>(i);
                 info.nOutPort = static_cast<int>(j);
                 info.strPortName = inName;
+                info.nNumber = answer.number;
                 m_listDevice.append(info);
             }
         }
@@ -150,18 +152,19 @@ void MainView::getPortInfo()
     ui.lbl_waitDeviceConnect->setVisible(m_listDevice.isEmpty());
 }
 
-int MainView::probePair(const std::string& portName, unsigned int outPort, unsigned int inPort)
+MainView::ProbeAnswer MainView::probePair(const std::string& portName, unsigned int outPort, unsigned int inPort)
 {
     m_pUsbConnect->close();
     // By name: on ALSA and JACK the connection's own output moves the inputs
     // listed after it once it opens.
     if (!m_pUsbConnect->openNamed(portName, portPair(static_cast<int>(outPort), static_cast<int>(inPort)))) {
         m_pUsbConnect->close();
-        return kNoAnswer;
+        return {kNoAnswer, 0};
     }
     const int row = Ulbo::CompDeviceName(m_pUsbConnect->m_strDeviceName);
+    const int number = m_pUsbConnect->m_nDeviceNumber;
     m_pUsbConnect->close();
-    return row < 0 ? kForeignModel : row;
+    return {row < 0 ? kForeignModel : row, number};
 }
 
 void MainView::updateView()
@@ -200,7 +203,7 @@ void MainView::connectDevice(DeviceInfo info)
         // them: right after an unplug that no rescan has seen, the card's
         // indices can belong to another device.
         if (!m_pUsbConnect->openNamed(info.strPortName, portPair(info.nOutPort, info.nInPort))
-            || !answersAs(info.strName)) {
+            || !answersAs(info)) {
             m_pUsbConnect->close();
             Ulbo::AlertMsg(ALERT_ERR, "Failed to connect to the device correctly", "Hint");
             return;
@@ -284,37 +287,44 @@ void MainView::timerEvent(QTimerEvent* e)
         showDeviceMissing();
         return;
     }
+    // The unit back on other ports was plugged out and in: what it holds now
+    // is what it kept, so the editor reads it again.
+    const bool otherPorts = reopen->strPortName != m_curDevice.strPortName;
     m_curDevice = *reopen;
     m_pUsbConnect->close();
     // A device that is listed but does not answer the reopen counts as missing.
-    if (m_pUsbConnect->openNamed(m_curDevice.strPortName, portPair(m_curDevice.nOutPort, m_curDevice.nInPort)))
-        showDevicePresent();
-    else
+    if (!m_pUsbConnect->openNamed(m_curDevice.strPortName, portPair(m_curDevice.nOutPort, m_curDevice.nInPort))) {
         showDeviceMissing();
+        return;
+    }
+    if (otherPorts && m_pRunningView)
+        m_pRunningView->m_bConnected = false;
+    showDevicePresent();
 }
 
 const DeviceInfo* MainView::listedCurrentDevice() const
 {
     // The pair the editor was connected on while it is listed, so that of two
-    // units of one model the editor stays on its own; the first entry of the
-    // name only once that pair is gone. A pair is known by its ports' name:
-    // its indices move when a port listed before it goes.
+    // units of one model the editor stays on its own; once that pair is gone,
+    // the same unit on other ports (a replug), never another unit: nothing
+    // is written to a device other than the one connected. A pair is known
+    // by its ports' name: its indices move when a port listed before it goes.
     const DeviceInfo* found = nullptr;
     for (const DeviceInfo& entry : m_listDevice) {
         if (entry.strName != m_curDevice.strName)
             continue;
         if (entry.strPortName == m_curDevice.strPortName)
             return &entry;
-        if (!found)
+        if (!found && entry.nNumber == m_curDevice.nNumber)
             found = &entry;
     }
     return found;
 }
 
-bool MainView::answersAs(const QString& model) const
+bool MainView::answersAs(const DeviceInfo& card) const
 {
     const int row = Ulbo::CompDeviceName(m_pUsbConnect->m_strDeviceName);
-    return row >= 0 && s_arrDevice[row].strName == model;
+    return row >= 0 && s_arrDevice[row].strName == card.strName && m_pUsbConnect->m_nDeviceNumber == card.nNumber;
 }
 
 void MainView::showDevicePresent()

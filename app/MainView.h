@@ -42,17 +42,25 @@ private:
     void initView();
     void init_thread();
     void getPortInfo();
-    // Asks the pair its device's name: the device table row, or one of the two below.
-    int probePair(const std::string& portName, unsigned int outPort, unsigned int inPort);
+    // What a pair answered its name query: the device table row, or one of
+    // the two below, and the unit's number.
+    struct ProbeAnswer
+    {
+        int row;
+        int number;
+    };
+    ProbeAnswer probePair(const std::string& portName, unsigned int outPort, unsigned int inPort);
     static constexpr int kForeignModel = -1; // a model the table lacks
     static constexpr int kNoAnswer = -2;
     void updateView();
     void connectDevice(DeviceInfo info);
     void loadDeviceView(QString name);
 
-    // Whether the device the connection opened last named the table's model.
-    bool answersAs(const QString& model) const;
-    // The entry of m_curDevice in the list, null when it is not listed.
+    // Whether the device the connection opened last named the card's model
+    // and unit number.
+    bool answersAs(const DeviceInfo& card) const;
+    // The entry of m_curDevice in the list, null when it is not listed: its
+    // own pair, or the same unit (model and number) on other ports.
     const DeviceInfo* listedCurrentDevice() const;
     // Reconnect supervision of the editor in its modal run.
     void showDevicePresent();
@@ -68,7 +76,7 @@ private:
     // What each pair listed at the last scan answered when it was first
     // probed: a name is asked once while the pair stays listed, since a pair
     // that never answers holds the GUI thread for the whole time-out.
-    std::map<PairKey, int> m_probeAnswers;
+    std::map<PairKey, ProbeAnswer> m_probeAnswers;
     QHBoxLayout* m_pDeviceLayout;
     DeviceInfo m_curDevice;
     std::unique_ptr<std::thread> m_pDetectThread;

@@ -21,6 +21,8 @@ struct DeviceInfo
     // byte for byte as the host gave it: the indices move when a port before
     // the pair goes, the name does not.
     std::string strPortName{};
+    // The unit's number from its name reply ("ORVIK_2" is 2; set by discovery).
+    int nNumber = 0;
 };
 
 // Display data of one kind of MIDI channel message.

@@ -561,12 +561,36 @@ void TestMainWindow::portChangeKeepsTheEditorOnItsUnit()
         QVERIFY(e->m_bConnected);
         QVERIFY(e->stateChanges.empty());
 
-        // Its own pair gone, the editor goes on with the first unit of the name.
+        // Its own unit gone, the editor waits for it rather than go on with
+        // another unit of the model.
         second->unplug();
         QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 1, kPatience);
-        QVERIFY(connectionListensTo(*first));
-        QVERIFY(e->m_bConnected);
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isVisible(), kPatience);
+        QVERIFY(!e->m_bConnected);
+        QVERIFY(!connectionListensTo(*first));
+
+        // The same unit back on ports of another name (a replug): the editor
+        // goes on with it and reads it again.
+        Controller back = plugged(SimModel::Orvik, "ORVIK_2", "Keys B again");
+        QTRY_COMPARE_WITH_TIMEOUT(w.deviceList().size(), 2, kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_bConnected, kPatience);
         QVERIFY(e->m_pMaskWidget->isHidden());
+        QVERIFY(connectionListensTo(*back));
+        QCOMPARE(e->stateChanges.back(), true);
+
+        // Out and in again faster than the editor noticed: the rescan finds
+        // it on other ports once more, and the editor reads it again too.
+        const std::size_t changes = e->stateChanges.size();
+        back->unplug();
+        Controller again = plugged(SimModel::Orvik, "ORVIK_2", "Keys B once more");
+        const int scansBefore = testService().guiInputClients();
+        w.postPortChange();
+        QTRY_VERIFY_WITH_TIMEOUT(testService().guiInputClients() > scansBefore, kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(connectionListensTo(*again), kPatience);
+        QVERIFY(e->m_bConnected);
+        QCOMPARE(e->stateChanges.size(), changes + 1);
+        QCOMPARE(e->stateChanges.back(), true);
+        QCOMPARE(writesTo(*first).size(), std::size_t(0));
     });
     QVERIFY(ran);
 }
