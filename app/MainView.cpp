@@ -273,7 +273,11 @@ void MainView::timerEvent(QTimerEvent* e)
 {
     if (e->timerId() != m_nTimerId)
         return;
-    if (!g_boMidiDevChanged.exchange(false))
+    // While the editor waits for its device the window looks at every tick:
+    // the editor may have masked itself, and a replug within one round of the
+    // port watch leaves the counts as they were.
+    const bool editorWaits = m_pRunningView && !m_pRunningView->m_bConnected;
+    if (!g_boMidiDevChanged.exchange(false) && !editorWaits)
         return;
 
     getPortInfo();

@@ -147,6 +147,7 @@ private slots:
     void portChangeKeepsTheEditorOnItsUnit();
     void editorBuiltWhileItsDeviceGoesStartsMasked();
     void editorMasksItselfWhenItsPortsAreGone();
+    void selfMaskedEditorUnmaskedAfterAQuickReplug();
     void closingAnEditorSetsTheLabelByTheList_data();
     void closingAnEditorSetsTheLabelByTheList();
     void cardsRebuiltDuringEditorRun();
@@ -624,6 +625,32 @@ void TestMainWindow::editorMasksItselfWhenItsPortsAreGone()
 
         orvik->plug();
         w.postPortChange();
+        QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), kPatience);
+        QVERIFY(e->m_bConnected);
+        QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
+        QVERIFY(e->readAsEditor());
+    });
+    QVERIFY(ran);
+}
+
+// The editor masked itself as its device went, and the device was back before
+// the port watch counted again: the counts are as they were, and no change is
+// reported. The window still finds the device and unmasks the editor.
+void TestMainWindow::selfMaskedEditorUnmaskedAfterAQuickReplug()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(w.watchTimerId != 0, kPatience);
+
+    const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
+        e->polling = false;
+        orvik->unplug();
+        e->deviceMissing();
+        orvik->plug();
+        QVERIFY(e->m_pMaskWidget->isVisible());
+
         QTRY_VERIFY_WITH_TIMEOUT(e->m_pMaskWidget->isHidden(), kPatience);
         QVERIFY(e->m_bConnected);
         QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
