@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLayoutItem>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -277,8 +278,10 @@ void MainView::timerEvent(QTimerEvent* e)
     // the editor may have masked itself, and a replug within one round of the
     // port watch leaves the counts as they were.
     const bool editorWaits = m_pRunningView && !m_pRunningView->m_bConnected;
-    if (!g_boMidiDevChanged.exchange(false) && !editorWaits)
+    if (m_bInTick || (!g_boMidiDevChanged.exchange(false) && !editorWaits))
         return;
+    m_bInTick = true;
+    const auto tickDone = qScopeGuard([this] { m_bInTick = false; });
 
     getPortInfo();
     updateView();

@@ -83,6 +83,9 @@ private:
     // Shared with the detached port-watch thread, which outlives the window.
     std::shared_ptr<std::atomic<bool>> m_bResetDetect;
     int m_nTimerId;
+    // A tick's scan lets events through while a pair answers; a tick then
+    // must not start a scan inside it.
+    bool m_bInTick = false;
     std::unique_ptr<BaseProductView> m_pCurView;
     BaseProductView* m_pRunningView; // m_pCurView while its exec() runs, else null
 };

@@ -7,12 +7,14 @@
 #include "KeyPress.h"
 #include "MaskWidget.h"
 #include "MidiDetectThread.h"
+#include "PumpedAction.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -148,6 +150,7 @@ private slots:
     void editorBuiltWhileItsDeviceGoesStartsMasked();
     void editorMasksItselfWhenItsPortsAreGone();
     void selfMaskedEditorUnmaskedAfterAQuickReplug();
+    void noScanInsideAScanWhileTheEditorWaits();
     void closingAnEditorSetsTheLabelByTheList_data();
     void closingAnEditorSetsTheLabelByTheList();
     void cardsRebuiltDuringEditorRun();
@@ -656,6 +659,42 @@ void TestMainWindow::selfMaskedEditorUnmaskedAfterAQuickReplug()
         QCOMPARE(e->stateChanges, std::vector<bool>({false, true}));
         QVERIFY(e->readAsEditor());
     });
+    QVERIFY(ran);
+}
+
+// While the editor waits for its device every tick may scan. A tick that comes
+// while a scan's error box runs its own event loop starts no scan inside it:
+// a lasting error would stack one box on another.
+void TestMainWindow::noScanInsideAScanWhileTheEditorWaits()
+{
+    Controller orvik = plugged(SimModel::Orvik, "ORVIK_1", "Keys");
+    TestMainView w;
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.cardCount(), 1, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(w.watchTimerId != 0, kPatience);
+
+    const bool ran = runInEditor([&] { clickConnect(w.card(0)); }, [&](TestEditor* e) {
+        e->polling = false;
+        orvik->unplug();
+        e->deviceMissing();
+        BarePort other("Other", BarePort::Both);  // a port whose name the scan reads
+        testService().virtualService().failOn(VirtualMidiService::Call::PortName);
+
+        int nestedScans = -1;
+        PumpedAction tick([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+                          [&] {
+                              const int scans = testService().guiInputClients();
+                              QTimerEvent nested(w.watchTimerId);
+                              QCoreApplication::sendEvent(&w, &nested);
+                              nestedScans = testService().guiInputClients() - scans;
+                              QApplication::activeModalWidget()->close();
+                          });
+        w.rescanNow();
+
+        QVERIFY(tick.done());
+        QCOMPARE(nestedScans, 0);
+    });
+    testService().virtualService().clearFailures();
     QVERIFY(ran);
 }
 
