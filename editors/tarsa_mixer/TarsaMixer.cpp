@@ -9,6 +9,7 @@
 #include "MidiCodeView.h"
 #include "SysText.h"
 
+#include <QScopedValueRollback>
 #include <QTimerEvent>
 #include <QtDebug>
 
@@ -92,9 +93,8 @@ void TarsaMixer::initEventSlot()
 // redrawn. Nothing is written: the preset selector moves with writes off.
 void TarsaMixer::reload()
 {
-    const bool sendEnable = m_bSendEnable;
     const PollGuard::Hold hold(m_pollGuard);
-    m_bSendEnable = false;
+    const QScopedValueRollback<bool> pause(m_bSendEnable, false);
 
     // A failed read keeps the byte as it was; either way it names a preset.
     unsigned char preset = m_glob;
@@ -103,8 +103,6 @@ void TarsaMixer::reload()
 
     ui.cb_preset->setCurrentIndex(m_glob);
     presetChange();
-
-    m_bSendEnable = sendEnable;
 }
 
 void TarsaMixer::loadData()
@@ -154,11 +152,9 @@ void TarsaMixer::poll()
         return;
     m_glob = shown;
     // Followed, not written back: the device already holds its choice.
-    const bool sendEnable = m_bSendEnable;
-    m_bSendEnable = false;
+    const QScopedValueRollback<bool> pause(m_bSendEnable, false);
     ui.cb_preset->setCurrentIndex(m_glob);
     presetChange();
-    m_bSendEnable = sendEnable;
 }
 
 void TarsaMixer::InsertText(QString text, QColor color)

@@ -8,6 +8,8 @@
 #include "HotSpotKeys.h"
 #include "Ulbo.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,25 +20,6 @@ enum SliderType { SliderCc = 0 };
 enum ButtonMode { CcSingle = 0, CcToggle = 1, CcPush = 2, Program = 3, Custom = 4, Note = 5 };
 
 constexpr unsigned kSysOffset = offsetof(t_mixer_btn, sys);
-
-// Switches the editor's writes off until the end of the scope and restores
-// what was there before, so that a loader run inside a reload does not turn
-// them back on halfway through it.
-class SendPause
-{
-public:
-    explicit SendPause(bool& flag)
-        : m_flag(flag)
-        , m_old(flag)
-    {
-        m_flag = false;
-    }
-    ~SendPause() { m_flag = m_old; }
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
 
 // The widgets of a button group that its type rule shows, hides and labels.
 struct ButtonWidgets
@@ -260,7 +243,7 @@ unsigned TarsaMixer::globeBase() const
 
 void TarsaMixer::setKnobData(int knob)
 {
-    SendPause pause(m_bSendEnable);
+    const QScopedValueRollback<bool> pause(m_bSendEnable, false);
     m_nKnobIndex = knob;
     m_knobFields.showRegion(FLASH_USER, knobBase());
     knobTypeChange();
@@ -268,7 +251,7 @@ void TarsaMixer::setKnobData(int knob)
 
 void TarsaMixer::setSliderData(int slider)
 {
-    SendPause pause(m_bSendEnable);
+    const QScopedValueRollback<bool> pause(m_bSendEnable, false);
     m_nSliderIndex = slider;
     m_sliderFields.showRegion(FLASH_USER, sliderBase());
     sliderTypeChange();
@@ -276,7 +259,7 @@ void TarsaMixer::setSliderData(int slider)
 
 void TarsaMixer::setTrackButtonData(int column, int row)
 {
-    SendPause pause(m_bSendEnable);
+    const QScopedValueRollback<bool> pause(m_bSendEnable, false);
     m_nTrackColumn = column;
     m_nTrackRow = row;
     m_trackFields.showRegion(FLASH_USER, trackBase());
@@ -287,7 +270,7 @@ void TarsaMixer::setTrackButtonData(int column, int row)
 
 void TarsaMixer::setGlobButtonData(int button)
 {
-    SendPause pause(m_bSendEnable);
+    const QScopedValueRollback<bool> pause(m_bSendEnable, false);
     m_nGlobeIndex = button;
     m_globeFields.showRegion(FLASH_USER, globeBase());
     ui.txt_globeSys->setPlainText(midiCodeToQString(m_usr[m_glob].globe[button].sys));
@@ -392,7 +375,7 @@ void TarsaMixer::selectPreset(int index)
     // Picked under the mask (the selector kept the focus) it changes nothing.
     if (!m_bConnected)
     {
-        SendPause pause(m_bSendEnable);
+        const QScopedValueRollback<bool> pause(m_bSendEnable, false);
         ui.cb_preset->setCurrentIndex(m_glob);
         return;
     }
